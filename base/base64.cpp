@@ -1,0 +1,110 @@
+#include "base64.h"
+
+#include <array>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t kSpace = 0xFE;    // white space, skipped
+constexpr uint8_t kPadding = 0xFD;  // '=', ends the data
+constexpr uint8_t kInvalid = 0xFF;
+
+constexpr std::array<uint8_t, 256> makeDecodeTable() {
+    std::array<uint8_t, 256> t{};
+    for (auto &v : t) v = kInvalid;
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '\v'}) t[c] = kSpace;
+    t['='] = kPadding;
+    return t;
+}
+constexpr std::array<uint8_t, 256> kDecode = makeDecodeTable();
+
+}  // namespace
+
+bool base64IsValid(const unsigned char *text, size_t length) {
+    size_t symbols = 0, padding = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t v = kDecode[text[i]];
+        if (v == kSpace) continue;
+        if (v == kInvalid) return false;
+        if (v == kPadding) {
+            if (++padding > 2) return false;
+        } else if (padding > 0) {
+            return false;  // data after the padding
+        } else {
+            ++symbols;
+        }
+    }
+    if (symbols % 4 == 1) return false;
+    return padding == 0 || (symbols + padding) % 4 == 0;
+}
+
+size_t Base64Decoder::read(unsigned char *dst, size_t count) {
+    size_t produced = 0;
+    while (produced < count) {
+        // Whole groups of four symbols, the common case, go without the
+        // per-symbol bookkeeping.
+        if (bitCount == 0) {
+            while (produced + 3 <= count && end - next >= 4) {
+                const uint8_t a = kDecode[next[0]], b = kDecode[next[1]], c = kDecode[next[2]],
+                              d = kDecode[next[3]];
+                if ((a | b | c | d) & 0xC0) break;
+                const uint32_t group = (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | d;
+                dst[produced++] = static_cast<unsigned char>(group >> 16);
+                dst[produced++] = static_cast<unsigned char>(group >> 8);
+                dst[produced++] = static_cast<unsigned char>(group);
+                next += 4;
+            }
+            if (produced == count) break;
+        }
+        if (next == end) break;
+        const uint8_t v = kDecode[*next++];
+        if (v == kPadding) {
+            next = end;
+            break;
+        }
+        if (v >= 64) continue;  // white space; validation has ruled out the rest
+        bits = (bits << 6) | v;
+        bitCount += 6;
+        if (bitCount >= 8) {
+            bitCount -= 8;
+            dst[produced++] = static_cast<unsigned char>(bits >> bitCount);
+            bits &= (1u << bitCount) - 1;
+        }
+    }
+    return produced;
+}
+
+void Base64Encoder::write(const unsigned char *src, size_t count, std::string &out) {
+    out.reserve(out.size() + (count + 2) / 3 * 4 * 78 / 76 + 4);
+    for (size_t i = 0; i < count; ++i) {
+        pending = (pending << 8) | src[i];
+        if (++pendingCount < 3) continue;
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            if (column == kBase64LineLength) {
+                out.push_back('\n');
+                column = 0;
+            }
+            out.push_back(kAlphabet[(pending >> shift) & 0x3F]);
+            ++column;
+        }
+        pending = 0;
+        pendingCount = 0;
+    }
+}
+
+void Base64Encoder::finish(std::string &out) {
+    if (pendingCount == 0) return;
+    const uint32_t group = pending << (8 * (3 - pendingCount));
+    const int symbols = pendingCount + 1;
+    for (int i = 0; i < 4; ++i) {
+        if (column == kBase64LineLength) {
+            out.push_back('\n');
+            column = 0;
+        }
+        out.push_back(i < symbols ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=');
+        ++column;
+    }
+    pending = 0;
+    pendingCount = 0;
+}

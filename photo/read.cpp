@@ -1,0 +1,146 @@
+#include "read.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "../sgifile/rowreader.h"
+#include "guard.h"
+#include "match.h"
+#include "options.h"
+#include "tempfile.h"
+
+namespace {
+
+// Data objects are copied to the temporary file in pieces of this size.
+constexpr int kCopyChunk = 2048;
+
+struct Region {
+    int width;
+    int height;
+};
+
+// Cuts the requested region at the image's right and bottom edges; an empty
+// result means there is nothing to read.
+Region clipRegion(int fileWidth, int fileHeight, int width, int height, int srcX, int srcY) {
+    int64_t w = width, h = height;
+    if (int64_t{srcX} + width > fileWidth) w = int64_t{fileWidth} - srcX;
+    if (int64_t{srcY} + height > fileHeight) h = int64_t{fileHeight} - srcY;
+    if (w <= 0 || h <= 0 || srcX >= fileWidth || srcY >= fileHeight) return {0, 0};
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+// One row of the region, as the photo takes it: grey for 1 or 2 channels,
+// RGB for 3 or 4, alpha in the last byte when the matte setting is on.
+Tk_PhotoImageBlock rowBlock(const SgiFile &file, int channels, int width, int srcX, bool matte) {
+    Tk_PhotoImageBlock block{};
+    block.pixelPtr = file.pixelRow.get() + static_cast<size_t>(srcX) * channels;
+    block.width = width;
+    block.height = 1;
+    block.pitch = channels * file.image.header.xsize;
+    block.pixelSize = channels;
+    const bool colour = channels >= 3;
+    block.offset[0] = 0;
+    block.offset[1] = colour ? 1 : 0;
+    block.offset[2] = colour ? 2 : 0;
+    block.offset[3] = matte ? (colour ? 3 : 1) : 0;
+    return block;
+}
+
+int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
+             Region region, int srcX, int srcY, bool matte) {
+    const SgiHeader &h = file.image.header;
+    const int channels = h.zsize;
+    const size_t rowValues = static_cast<size_t>(channels) * h.xsize;
+    file.valueRow = tclAllocArray<uint16_t>(rowValues);
+    file.pixelRow = tclAllocArray<uint8_t>(rowValues);
+    // Cleared so that a row that cannot be read never shows heap contents.
+    std::memset(file.pixelRow.get(), 0, rowValues);
+    Tk_PhotoImageBlock block = rowBlock(file, channels, region.width, srcX, matte);
+    const int compositeRule = matte ? TK_PHOTO_COMPOSITE_OVERLAY : TK_PHOTO_COMPOSITE_SET;
+
+    for (int i = 0; i < srcY + region.height; ++i) {
+        const int fileRow = h.ysize - 1 - i;
+        for (int c = 0; c < channels; ++c) {
+            if (!readChannel(file, file.pixelRow.get(), c, channels, fileRow, h.xsize)) break;
+        }
+        if (i < srcY) continue;
+        if (PutPhotoBlock(interp, photo, &block, destX, destY + i - srcY, region.width, 1,
+                          compositeRule) != TCL_OK)
+            return TCL_ERROR;
+    }
+    return TCL_OK;
+}
+
+bool copyDataToFile(DataHandle &data, Tcl_Channel out) {
+    char buffer[kCopyChunk];
+    int n;
+    while ((n = ReadBytes(&data, buffer, kCopyChunk)) > 0) {
+        if (Tcl_Write(out, buffer, n) != n) return false;
+        if (n < kCopyChunk) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
+               Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
+               int srcY) {
+    SgiFile file;
+    int compression, verbose, matte;
+    if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
+    int fileWidth = 0, fileHeight = 0;
+    if (!CommonMatch(handle, &fileWidth, &fileHeight, &file)) {
+        Tcl_AppendResult(interp, "couldn't read sgi image \"", fileName,
+                         "\": its header or row tables are missing or cut short", nullptr);
+        return TCL_ERROR;
+    }
+    if (verbose) printImageInfo(file.image, fileName, "Reading image:");
+
+    const Region region = clipRegion(fileWidth, fileHeight, width, height, srcX, srcY);
+    if (region.width == 0) return TCL_OK;
+    if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
+        return TCL_ERROR;
+    const int channels = file.image.header.zsize;
+    if (channels == 0 || channels > 4) {
+        std::printf("Invalid number of channels: %d\n", channels);
+        std::fflush(stdout);
+        return TCL_ERROR;
+    }
+    return readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte);
+}
+
+extern "C" int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
+                       Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
+                       int height, int srcX, int srcY) {
+    return guardedProc(interp, [&] {
+        DataHandle handle = ChannelHandle(chan);
+        return CommonRead(interp, &handle, fileName, format, photo, destX, destY, width, height,
+                          srcX, srcY);
+    });
+}
+
+extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
+                       int destX, int destY, int width, int height, int srcX, int srcY) {
+    return guardedProc(interp, [&] {
+        DataHandle source{};
+        InitDataReader(data, 1, &source);
+        TempFile temp;
+        if (!temp.create(interp)) return TCL_ERROR;
+        ChannelGuard out(temp.open(interp));
+        if (!out) return TCL_ERROR;
+        if (!copyDataToFile(source, out.get())) {
+            Tcl_AppendResult(interp, "error writing \"", temp.name(), "\": ",
+                             Tcl_ErrnoMsg(Tcl_GetErrno()), nullptr);
+            return TCL_ERROR;
+        }
+        if (out.close(interp) != TCL_OK) return TCL_ERROR;
+        ChannelGuard in(temp.open(interp));
+        if (!in) return TCL_ERROR;
+        DataHandle handle = ChannelHandle(in.get());
+        const int result = CommonRead(interp, &handle, temp.name(), format, photo, destX, destY,
+                                      width, height, srcX, srcY);
+        if (in.close(interp) != TCL_OK) return TCL_ERROR;
+        return result;
+    });
+}

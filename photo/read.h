@@ -1,0 +1,21 @@
+// Reading SGI images, or a region of them, into photos.
+#pragma once
+
+#include <tk.h>
+
+#include "../module/pixolt.h"
+
+// Reads the image behind a channel-backed handle into the photo: the
+// width × height pixels from (srcX, srcY), counted from the top of the
+// image, go to (destX, destY).  fileName names the source in the report
+// and in messages.
+int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
+               Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
+               int srcY);
+
+extern "C" {
+int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
+            Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX, int srcY);
+int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo, int destX,
+            int destY, int width, int height, int srcX, int srcY);
+}

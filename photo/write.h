@@ -1,0 +1,17 @@
+// Writing photos as SGI images: 3 or 4 channels of 1 byte, run-length or
+// verbatim.
+#pragma once
+
+#include <tk.h>
+
+#include "../module/pixolt.h"
+
+// Writes the block as an SGI image to the handle's channel, which stays
+// open.  fileName names the destination in the report and in messages.
+int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataHandle *handle,
+                Tk_PhotoImageBlock *block);
+
+extern "C" {
+int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block);
+int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block);
+}

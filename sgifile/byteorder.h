@@ -1,0 +1,25 @@
+// Byte-order helpers shared by the file layer and the photo handlers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
+inline uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
+
+// True on a little-endian host: the integer 513 then occupies the bytes 1, 2.
+inline bool hostIsLittleEndian() {
+    const uint16_t probe = 513;
+    unsigned char bytes[2];
+    std::memcpy(bytes, &probe, 2);
+    return bytes[0] == 1 && bytes[1] == 2;
+}
+
+inline void swap16InPlace(uint16_t *units, size_t count) {
+    for (size_t i = 0; i < count; ++i) units[i] = swap16(units[i]);
+}
+
+inline void swap32InPlace(uint32_t *words, size_t count) {
+    for (size_t i = 0; i < count; ++i) words[i] = swap32(words[i]);
+}

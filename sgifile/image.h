@@ -1,0 +1,127 @@
+// The SGI image record and the file layout it describes.
+//
+// File layout (every number big-endian):
+//
+//   offset  width  field
+//        0      2  magic        474 (bytes 01 DA)
+//        2      1  storage      0 = verbatim, 1 = run-length
+//        3      1  bytes/value  1 or 2
+//        4      2  dimension    1: one row; 2: ysize rows; 3: ysize rows × zsize channels
+//        6      2  xsize        values per row
+//        8      2  ysize        rows per channel; row 0 is the bottom of the picture
+//       10      2  zsize        channels
+//       12      4  minValue, 16: maxValue, 20: wastedBytes
+//       24     80  name         zero padded
+//      104      4  colormap     never interpreted
+//      108    404  zero         ignored when reading
+//
+// Verbatim: row y of channel z starts at 512 + (y + z·ysize)·xsize·b.
+// Run-length, n = ysize·zsize: at 512 a table of n row starts (4 bytes each),
+// at 512 + 4n a table of n row lengths, the packed rows from 512 + 8n on.
+// Entry of row y, channel z: y + z·ysize (0 for dimension 1, y for 2).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+#include <tcl.h>
+
+struct SgiHeader {
+    uint16_t magic;
+    uint16_t type;  // storage in the high byte, bytes per value in the low byte
+    uint16_t dimension;
+    uint16_t xsize;
+    uint16_t ysize;
+    uint16_t zsize;
+    uint32_t minValue;
+    uint32_t maxValue;
+    uint32_t wastedBytes;
+    char name[80];
+    int32_t colormap;
+};
+static_assert(sizeof(SgiHeader) == 108, "the header record must match the file's 108 bytes");
+static_assert(std::is_trivially_copyable_v<SgiHeader>);
+
+inline constexpr uint16_t kSgiMagic = 474;
+inline constexpr int kSgiHeaderBlock = 512;  // header area before the tables or the rows
+inline constexpr uint16_t kStorageVerbatim = 0x000;
+inline constexpr uint16_t kStorageRunLength = 0x100;
+// Open modes kept in SgiImage::flags.
+inline constexpr uint16_t kOpenWrite = 1;
+inline constexpr uint16_t kOpenRead = 2;
+inline constexpr uint16_t kOpenReadWrite = 4;
+// Marks a row that was never written in the row-length table.
+inline constexpr int32_t kRowNotWritten = -1;
+
+inline uint16_t storageOf(const SgiHeader &h) { return h.type & 0xff00; }
+inline int bytesPerValue(const SgiHeader &h) { return h.type & 0xff; }
+inline bool isRunLength(const SgiHeader &h) { return storageOf(h) == kStorageRunLength; }
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using HeapArray = std::unique_ptr<T[], FreeDeleter>;
+
+struct SgiImage {
+    SgiHeader header{};
+    Tcl_Channel channel = nullptr;  // not owned
+    uint16_t flags = 0;
+    int16_t swapBytes = 0;
+    int32_t y = 0;  // row and channel of the last positioning
+    int32_t z = 0;
+    HeapArray<uint8_t> rowBuffer;  // a row on its way to or from the file
+    size_t rowBufferSize = 0;
+    int64_t filePosition = 0;  // where the channel is believed to stand; -1 if unknown
+    uint64_t rleEnd = 0;       // where the next packed row is appended
+    HeapArray<uint32_t> rowStart;
+    HeapArray<int32_t> rowLength;
+    uint64_t tableEntries = 0;  // entries in rowStart and rowLength
+};
+
+struct TclFreeDeleter {
+    void operator()(void *p) const { Tcl_Free(static_cast<char *>(p)); }
+};
+template <class T> using TclArray = std::unique_ptr<T[], TclFreeDeleter>;
+
+template <class T> TclArray<T> tclAllocArray(size_t count) {
+    return TclArray<T>(reinterpret_cast<T *>(Tcl_Alloc(static_cast<unsigned>(count * sizeof(T)))));
+}
+
+// An image and the row buffers of one read or write.
+struct SgiFile {
+    SgiImage image;
+    TclArray<uint8_t> redRow, greenRow, blueRow, matteRow;  // writer: one channel each
+    TclArray<uint8_t> pixelRow;                             // reader: interleaved 8-bit row
+    TclArray<uint16_t> valueRow;                            // a row of channel values
+};
+
+// Bytes of rowBuffer for a row of xsize values.  Covers the encoder's worst
+// case in 1- and 2-byte packets, and a row packed one value per packet
+// (2 units a value, plus the terminator), which other encoders may write.
+inline size_t rowBufferBytes(uint16_t xsize) {
+    return (static_cast<size_t>(xsize) + xsize / 64) * 4 + 8;
+}
+
+int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
+              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize);
+void cvtimage(SgiImage &image);
+// Takes the header fields from the first 108 bytes of a header block, in
+// whichever byte order its magic shows.  False when the magic is not 474.
+bool takeHeader(SgiImage &image, const unsigned char *block);
+int64_t image_seek(SgiImage &image, int y, int z);
+void sgiClose(SgiFile &file);
+void releaseImageBuffers(SgiImage &image);
+
+// Index into the row tables for row y of channel z, by the image's dimension;
+// -1 for a dimension the layout does not know.
+int64_t rowTableEntry(const SgiHeader &h, int y, int z);
+
+// Transfers that keep filePosition by the layer's rule: it grows by n after a
+// transfer of exactly n bytes and becomes -1 after any other outcome.
+bool readTracked(SgiImage &image, void *dst, size_t n);
+bool writeTracked(SgiImage &image, const void *src, size_t n);
+
+// Whole transfers on a channel, split into pieces that Tcl's int counts take.
+bool readFully(Tcl_Channel channel, void *dst, size_t n);
+bool writeFully(Tcl_Channel channel, const void *src, size_t n);

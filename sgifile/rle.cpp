@@ -1,0 +1,95 @@
+#include "rle.h"
+
+namespace {
+
+// Smallest p >= pos that starts three equal values; when there is none,
+// n - 2 (so that a row's last two values end up in repeat packets), but
+// never less than pos.
+template <class V> size_t nextTripleRun(const V *v, size_t pos, size_t n) {
+    for (size_t p = pos; p + 2 < n; ++p) {
+        if (v[p] == v[p + 1] && v[p + 1] == v[p + 2]) return p;
+    }
+    return n >= pos + 2 ? n - 2 : pos;
+}
+
+template <class V, class P> size_t compact(const V *v, P *out, size_t n) {
+    P *o = out;
+    size_t pos = 0;
+    while (pos < n) {
+        const size_t p = nextTripleRun(v, pos, n);
+        while (p > pos) {
+            const size_t left = p - pos;
+            const size_t k = left <= kRleMaxCount ? left : kRleMaxCount;
+            *o++ = static_cast<P>(0x80 | k);
+            for (size_t i = 0; i < k; ++i) *o++ = static_cast<P>(v[pos + i]);
+            pos += k;
+        }
+        size_t run = 1;
+        while (p + run < n && v[p + run] == v[p]) ++run;
+        for (size_t left = run; left > 0;) {
+            const size_t k = left <= kRleMaxCount ? left : kRleMaxCount;
+            *o++ = static_cast<P>(k);
+            *o++ = static_cast<P>(v[p]);
+            left -= k;
+        }
+        pos = p + run;
+    }
+    *o++ = 0;
+    return static_cast<size_t>(o - out);
+}
+
+template <class P, class V>
+long expand(const P *in, size_t units, V *out, size_t capacity) {
+    const P *const inEnd = in + units;
+    V *const outStart = out;
+    V *const outEnd = out + capacity;
+    while (in < inEnd) {
+        const unsigned header = *in++;
+        const size_t count = header & 0x7F;
+        if (count == 0) return static_cast<long>(out - outStart);
+        if (count > static_cast<size_t>(outEnd - out)) return -1;
+        if (header & 0x80) {
+            if (count > static_cast<size_t>(inEnd - in)) return -1;
+            for (size_t i = 0; i < count; ++i) out[i] = static_cast<V>(in[i]);
+            in += count;
+        } else {
+            if (in == inEnd) return -1;
+            const V value = static_cast<V>(*in++);
+            for (size_t i = 0; i < count; ++i) out[i] = value;
+        }
+        out += count;
+    }
+    return -1;  // no terminator within the packed units
+}
+
+}  // namespace
+
+size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
+                         size_t n) {
+    auto *v8 = static_cast<const uint8_t *>(values);
+    auto *v16 = static_cast<const uint16_t *>(values);
+    auto *p8 = static_cast<uint8_t *>(packed);
+    auto *p16 = static_cast<uint16_t *>(packed);
+    switch (valueWidth * 10 + packetWidth) {
+    case 11: return compact(v8, p8, n);
+    case 12: return compact(v8, p16, n);
+    case 21: return compact(v16, p8, n);
+    case 22: return compact(v16, p16, n);
+    default: return 0;
+    }
+}
+
+long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
+                      size_t capacity, int valueWidth) {
+    auto *p8 = static_cast<const uint8_t *>(packed);
+    auto *p16 = static_cast<const uint16_t *>(packed);
+    auto *v8 = static_cast<uint8_t *>(values);
+    auto *v16 = static_cast<uint16_t *>(values);
+    switch (valueWidth * 10 + packetWidth) {
+    case 11: return expand(p8, packedUnits, v8, capacity);
+    case 12: return expand(p16, packedUnits, v8, capacity);
+    case 21: return expand(p8, packedUnits, v16, capacity);
+    case 22: return expand(p16, packedUnits, v16, capacity);
+    default: return -1;
+    }
+}

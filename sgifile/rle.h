@@ -1,0 +1,32 @@
+// SGI run-length packets.  Pure byte work: no I/O, no allocation, host order.
+//
+// A packed row is a sequence of packets in units of one width (1 or 2 bytes,
+// the image's bytes per value), then a terminator unit whose low 7 bits are 0.
+//   header unit h, count k = h & 0x7F (1..127):
+//     h & 0x80 set:   literal packet, the next k units are k values
+//     h & 0x80 clear: repeat packet, the next unit is a value repeated k times
+// In 2-byte packets the header's high byte is written 0 and ignored on reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Largest count the encoder writes; the decoder also accepts 127.
+inline constexpr unsigned kRleMaxCount = 126;
+
+// Units a packed row of n values can take at most.
+inline constexpr size_t rleBoundUnits(size_t n) { return n + (n + 125) / 126 + 3; }
+
+// Packs n values (valueWidth bytes each) into packets of packetWidth bytes.
+// Returns the packed length, terminator included, in units: bytes for 1-byte
+// packets, 16-bit units for 2-byte packets.  0 when a width is not 1 or 2.
+// `packed` must hold rleBoundUnits(n) units.
+size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
+                         size_t n);
+
+// Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
+// most capacity values.  Returns the number of values written, or -1 when the
+// packets state more values than fit, run past the packed units before their
+// terminator, or a width is not 1 or 2.
+long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
+                      size_t capacity, int valueWidth);

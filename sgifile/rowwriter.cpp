@@ -1,0 +1,88 @@
+#include "rowwriter.h"
+
+#include "byteorder.h"
+#include "rle.h"
+
+namespace {
+
+// Row starts are 32-bit in the file: packed data must end below 4 GiB.
+constexpr uint64_t kMaxPackedEnd = UINT32_MAX;
+
+void trackValueRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t mask) {
+    uint32_t lo = image.header.minValue;
+    uint32_t hi = image.header.maxValue;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = values[i] & mask;
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+    image.header.minValue = lo;
+    image.header.maxValue = hi;
+}
+
+bool writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
+    const size_t n = image.header.xsize;
+    uint8_t *bytes = image.rowBuffer.get();
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
+    image_seek(image, y, z);
+    return writeTracked(image, bytes, n);
+}
+
+bool writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
+    const size_t n = image.header.xsize;
+    image_seek(image, y, z);
+    if (image.swapBytes) swap16InPlace(values, n);
+    const bool ok = writeTracked(image, values, 2 * n);
+    if (image.swapBytes) swap16InPlace(values, n);
+    return ok;
+}
+
+bool writePacked(SgiImage &image, const uint16_t *values, int y, int z) {
+    const int b = bytesPerValue(image.header);
+    const size_t units =
+        image_rle_compact(values, 2, image.rowBuffer.get(), b, image.header.xsize);
+    const size_t length = units * b;
+    if (image.rleEnd + length > kMaxPackedEnd) return false;
+    image_setrowsize(image, static_cast<int32_t>(length), y, z);
+    image_seek(image, y, z);
+    auto *packedUnits = reinterpret_cast<uint16_t *>(image.rowBuffer.get());
+    if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
+    const bool ok = writeTracked(image, image.rowBuffer.get(), length);
+    if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
+    return ok;
+}
+
+}  // namespace
+
+int putrow(SgiImage &image, uint16_t *values, int y, int z) {
+    const SgiHeader &h = image.header;
+    if ((image.flags & (kOpenWrite | kOpenReadWrite)) == 0) return -1;
+    if (h.dimension <= 1) y = z = 0;
+    if (h.dimension == 2) z = 0;
+    const int b = bytesPerValue(h);
+    if (b != 1 && b != 2) return -1;
+    if (storageOf(h) != kStorageVerbatim && storageOf(h) != kStorageRunLength) return -1;
+
+    // The range is taken over the values as they reach the file.
+    trackValueRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
+
+    bool ok;
+    if (storageOf(h) == kStorageVerbatim)
+        ok = b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
+    else
+        ok = writePacked(image, values, y, z);
+    if (!ok) image.filePosition = -1;
+    return ok ? h.xsize : -1;
+}
+
+void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {
+    const SgiHeader &h = image.header;
+    if (static_cast<unsigned>(y) >= h.ysize || static_cast<unsigned>(z) >= h.zsize) return;
+    const int64_t entry = rowTableEntry(h, y, z);
+    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return;
+    image.rowStart[entry] = static_cast<uint32_t>(image.rleEnd);
+    if (image.rowLength[entry] != kRowNotWritten)
+        image.header.wastedBytes += static_cast<uint32_t>(image.rowLength[entry]);
+    image.rowLength[entry] = length;
+    image.rleEnd += static_cast<uint32_t>(length);
+}

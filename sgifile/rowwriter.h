@@ -1,0 +1,15 @@
+// Writing one row of one channel of an image open for writing.
+#pragma once
+
+#include "image.h"
+
+// Writes xsize host-order values as row y of channel z (row 0 is the bottom
+// of the picture), verbatim or packed as the image's type says.  Keeps the
+// value range, the tracked file position and the row tables.  `values` may
+// be changed while the call runs and is as it was when it returns.
+// Returns xsize, or -1 when the row could not be written.
+int putrow(SgiImage &image, uint16_t *values, int y, int z);
+
+// Records a packed row of `length` bytes for row y of channel z, appended at
+// the end of the packed data; a row written before counts as wasted bytes.
+void image_setrowsize(SgiImage &image, int32_t length, int y, int z);
