@@ -1,0 +1,221 @@
+// The image record on real channels: opening for reading and writing, byte
+// order, the row tables and positioning.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "../../sgifile/byteorder.h"
+#include "../../sgifile/image.h"
+#include "tcl_env.h"
+
+namespace {
+
+Bytes runLengthFile(uint16_t ysize, uint16_t zsize, const std::vector<uint32_t> &starts,
+                    const std::vector<int32_t> &lengths) {
+    Bytes b = sgiHeader({.storage = 1, .dimension = 3, .xsize = 4, .ysize = ysize, .zsize = zsize});
+    const size_t n = size_t{ysize} * zsize;
+    for (size_t i = 0; i < n; ++i) {
+        put32(b, 512 + 4 * i, starts.at(i));
+        put32(b, 512 + 4 * n + 4 * i, static_cast<uint32_t>(lengths.at(i)));
+    }
+    return b;
+}
+
+void expectNothingHeld(const SgiImage &image) {
+    EXPECT_EQ(image.rowBuffer, nullptr);
+    EXPECT_EQ(image.rowStart, nullptr);
+    EXPECT_EQ(image.rowLength, nullptr);
+}
+
+}  // namespace
+
+TEST(ImageOpen, BigEndianFileIsConvertedOnThisHost) {
+    Bytes b = sgiHeader({.bpv = 2, .dimension = 3, .xsize = 300, .ysize = 200, .zsize = 4});
+    put32(b, 12, 7);
+    put32(b, 16, 65000);
+    put32(b, 20, 12);
+    ChannelGuard chan(channelOver(b));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(image.swapBytes, hostIsLittleEndian() ? 1 : 0);
+    const SgiHeader &h = image.header;
+    EXPECT_EQ(h.magic, 474);
+    EXPECT_EQ(h.type, 0x0002);
+    EXPECT_EQ(h.dimension, 3);
+    EXPECT_EQ(h.xsize, 300);
+    EXPECT_EQ(h.ysize, 200);
+    EXPECT_EQ(h.zsize, 4);
+    EXPECT_EQ(h.minValue, 7u);
+    EXPECT_EQ(h.maxValue, 65000u);
+    EXPECT_EQ(h.wastedBytes, 12u);
+    EXPECT_EQ(image.flags, kOpenRead);
+    EXPECT_EQ(image.filePosition, 512);
+    EXPECT_EQ(Tcl_Tell(chan.get()), 512);
+}
+
+TEST(ImageOpen, HostOrderFileIsTakenAsItIs) {
+    Bytes b(512, 0);
+    const uint16_t fields[6] = {474, 0x0001, 2, 640, 480, 1};
+    std::memcpy(b.data(), fields, sizeof fields);
+    ChannelGuard chan(channelOver(b));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(image.swapBytes, 0);
+    EXPECT_EQ(image.header.xsize, 640);
+    EXPECT_EQ(image.header.ysize, 480);
+    EXPECT_EQ(image.header.type, 0x0001);
+}
+
+TEST(ImageOpen, RejectsWhatIsNotAnImageAndHoldsNothing) {
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        const char *mode;
+    };
+    Bytes shortHeader = sgiHeader({.xsize = 2, .ysize = 2});
+    shortHeader.resize(511);
+    Bytes cutTables = runLengthFile(4, 3, std::vector<uint32_t>(12, 608), std::vector<int32_t>(12, 3));
+    cutTables.resize(512 + 8 * 12 - 1);
+    const Case cases[] = {
+        {"magic 474 in neither order", sgiHeader({.magic = 0x1234}), "r"},
+        {"header block of 511 bytes", shortHeader, "r"},
+        {"empty file", Bytes{}, "r"},
+        {"run-length tables cut short", cutTables, "r"},
+        {"read and write at once", sgiHeader({}), "r+"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChannelGuard chan(channelOver(c.bytes));
+        SgiImage image;
+        EXPECT_EQ(imageopen(chan.get(), image, c.mode, 0, 0, 0, 0, 0), 0);
+        expectNothingHeld(image);
+    }
+}
+
+TEST(ImageOpen, LoadsRunLengthTablesInHostOrder) {
+    const std::vector<uint32_t> starts = {608, 611, 0x01020304, 700, 800, 900};
+    const std::vector<int32_t> lengths = {3, -1, 7, 0x10203, 5, 6};
+    Bytes b = runLengthFile(2, 3, starts, lengths);
+    b.resize(1000);
+    ChannelGuard chan(channelOver(b));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(image.tableEntries, 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(image.rowStart[i], starts[i]) << i;
+        EXPECT_EQ(image.rowLength[i], lengths[i]) << i;
+    }
+    EXPECT_EQ(image.rleEnd, 512u + 8 * 6);
+    EXPECT_EQ(image_seek(image, 1, 2), 900);  // entry 1 + 2 * 2
+    EXPECT_EQ(image.y, 1);
+    EXPECT_EQ(image.z, 2);
+    EXPECT_EQ(Tcl_Tell(chan.get()), 900);
+}
+
+TEST(ImageOpen, WritingFixesDimensionFromTheSizesGiven) {
+    struct Case {
+        unsigned dim;
+        uint16_t ysize, zsize;
+        uint16_t wantY, wantZ, wantDimension;
+    };
+    const Case cases[] = {
+        {3, 1, 1, 1, 1, 1}, {3, 4, 1, 4, 1, 2}, {3, 1, 3, 1, 3, 3}, {4, 5, 4, 5, 4, 3},
+        {1, 5, 4, 1, 1, 1}, {2, 5, 4, 5, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dim " << c.dim << " y " << c.ysize << " z " << c.zsize);
+        const std::string path = tempPath("w.sgi");
+        ChannelGuard chan(channelForWriting(path));
+        SgiImage image;
+        image.header.magic = kSgiMagic;
+        ASSERT_EQ(imageopen(chan.get(), image, "w", 0x001, c.dim, 10, c.ysize, c.zsize), 1);
+        EXPECT_EQ(image.header.ysize, c.wantY);
+        EXPECT_EQ(image.header.zsize, c.wantZ);
+        EXPECT_EQ(image.header.dimension, c.wantDimension);
+        EXPECT_EQ(image.flags, kOpenWrite);
+    }
+}
+
+TEST(ImageOpen, WritingReservesTheHeaderBlockAndEmptyTables) {
+    const std::string path = tempPath("w.sgi");
+    ChannelGuard chan(channelForWriting(path));
+    SgiImage image;
+    image.header.magic = kSgiMagic;
+    ASSERT_EQ(imageopen(chan.get(), image, "w", 0x101, 3, 5, 4, 3), 1);
+    EXPECT_EQ(image.header.minValue, 10000000u);
+    EXPECT_EQ(image.header.maxValue, 0u);
+    EXPECT_STREQ(image.header.name, "no name");
+    EXPECT_EQ(image.rleEnd, 608u);
+    ASSERT_EQ(image.tableEntries, 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(image.rowStart[i], 0u);
+        EXPECT_EQ(image.rowLength[i], -1);
+    }
+    ASSERT_EQ(chan.close(nullptr), TCL_OK);
+    const Bytes written = readFile(path);
+    ASSERT_EQ(written.size(), 512u);
+    SgiHeader stored;
+    std::memcpy(&stored, written.data(), sizeof stored);
+    EXPECT_EQ(stored.magic, 474);  // host order until the writer rewrites it
+    EXPECT_EQ(stored.xsize, 5);
+    EXPECT_EQ(Bytes(written.begin() + 108, written.end()), Bytes(404, 0));
+}
+
+TEST(ImageOpen, FailedHeaderWriteFails) {
+    ChannelGuard chan(Tcl_OpenFileChannel(testInterp(), "/dev/full", "w", 0));
+    ASSERT_TRUE(chan);
+    Tcl_SetChannelOption(nullptr, chan.get(), "-buffering", "none");
+    SgiImage image;
+    image.header.magic = kSgiMagic;
+    EXPECT_EQ(imageopen(chan.get(), image, "w", 0x101, 3, 5, 4, 3), 0);
+    expectNothingHeld(image);
+}
+
+TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {
+    Bytes b = sgiHeader({.bpv = 2, .dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3});
+    ChannelGuard chan(channelOver(b));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(image_seek(image, 1, 2), 692);  // 512 + (1 + 2 * 4) * 10 * 2
+    EXPECT_EQ(image_seek(image, 0, 0), 512);
+    EXPECT_EQ(image_seek(image, 4, 0), -1);
+    EXPECT_EQ(image_seek(image, 0, 3), -1);
+    EXPECT_EQ(image_seek(image, -1, 0), -1);
+    EXPECT_EQ(image.y, 0);  // a refused position records nothing
+    image.header.dimension = 2;
+    EXPECT_EQ(image_seek(image, 3, 0), 512 + 3 * 20);
+    image.header.dimension = 7;
+    EXPECT_EQ(image_seek(image, 1, 1), -1);
+    image.header.dimension = 3;
+    image.header.type = 0x0201;
+    EXPECT_EQ(image_seek(image, 1, 1), -1);
+}
+
+TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
+    Bytes b = sgiHeader({.dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3});
+    b.resize(512 + 120);
+    ChannelGuard chan(channelOver(b));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    // The layer believes it stands at row 2 of channel 1; the channel is at 512.
+    image.filePosition = 512 + 6 * 10;
+    EXPECT_EQ(image_seek(image, 2, 1), 572);
+    EXPECT_EQ(Tcl_Tell(chan.get()), 512);
+    image.filePosition = -1;
+    EXPECT_EQ(image_seek(image, 2, 1), 572);
+    EXPECT_EQ(Tcl_Tell(chan.get()), 572);
+    EXPECT_EQ(image.filePosition, 572);
+}
+
+TEST(Cvtimage, TwiceRestoresAndLeavesNameAndColormap) {
+    SgiImage image;
+    SgiHeader &h = image.header;
+    h = SgiHeader{474, 0x0102, 3, 17, 18, 4, 1, 0x01020304, 99, "a name", 0x0A0B0C0D};
+    const SgiHeader before = h;
+    cvtimage(image);
+    EXPECT_EQ(h.magic, swap16(474));
+    EXPECT_EQ(h.maxValue, 0x04030201u);
+    EXPECT_EQ(h.colormap, 0x0A0B0C0D);
+    EXPECT_STREQ(h.name, "a name");
+    cvtimage(image);
+    EXPECT_EQ(std::memcmp(&h, &before, sizeof h), 0);
+}

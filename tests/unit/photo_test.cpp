@@ -1,0 +1,169 @@
+// Detection of SGI images in channels and data objects.
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "../../photo/match.h"
+#include "tcl_env.h"
+
+namespace {
+
+struct Match {
+    int matched;
+    int width, height;
+};
+
+Match matchChannel(const Bytes &bytes, const char *format = nullptr) {
+    ChannelGuard chan(channelOver(bytes));
+    Tcl_Obj *formatObj = format ? Tcl_NewStringObj(format, -1) : nullptr;
+    if (formatObj) Tcl_IncrRefCount(formatObj);
+    Match m{0, -5, -5};
+    m.matched = ChnMatch(chan.get(), "in.sgi", formatObj, &m.width, &m.height, testInterp());
+    if (formatObj) Tcl_DecrRefCount(formatObj);
+    return m;
+}
+
+Match matchObject(Tcl_Obj *data) {
+    Tcl_IncrRefCount(data);
+    Match m{0, -5, -5};
+    m.matched = ObjMatch(data, nullptr, &m.width, &m.height, testInterp());
+    Tcl_DecrRefCount(data);
+    return m;
+}
+
+Tcl_Obj *byteArray(const Bytes &b) {
+    return Tcl_NewByteArrayObj(b.data(), static_cast<int>(b.size()));
+}
+
+Tcl_Obj *base64Of(const Bytes &b, const char *options = "") {
+    Tcl_SetVar2Ex(testInterp(), "raw", nullptr, byteArray(b), 0);
+    return Tcl_NewStringObj(evalOk(std::string("binary encode base64 ") + options + " $raw").c_str(), -1);
+}
+
+Bytes littleEndianHeader(uint16_t x, uint16_t y) {
+    Bytes b(512, 0);
+    const uint16_t fields[6] = {474, 0x0001, 2, x, y, 1};
+    std::memcpy(b.data(), fields, sizeof fields);
+    return b;
+}
+
+}  // namespace
+
+TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        Match want;
+    };
+    Bytes header = sgiHeader({.xsize = 33, .ysize = 17, .zsize = 3});
+    Bytes shortOne = header;
+    shortOne.resize(511);
+    Bytes otherPair = header;
+    otherPair[0] = 0xDA;  // DA DA
+    Bytes withData = header;
+    withData.resize(5000, 7);
+    const Case cases[] = {
+        {"big-endian", header, {1, 33, 17}},
+        {"host order", littleEndianHeader(640, 2), {1, 640, 2}},
+        {"other magic", otherPair, {0, -5, -5}},
+        {"511 bytes", shortOne, {0, -5, -5}},
+        {"width 0", sgiHeader({.xsize = 0, .ysize = 5}), {0, -5, -5}},
+        {"height 0", sgiHeader({.xsize = 5, .ysize = 0}), {0, -5, -5}},
+        {"65535 x 1", sgiHeader({.xsize = 65535, .ysize = 1}), {1, 65535, 1}},
+        {"no channels", sgiHeader({.xsize = 2, .ysize = 2, .zsize = 0}), {1, 2, 2}},
+        {"nine channels", sgiHeader({.xsize = 2, .ysize = 2, .zsize = 9}), {1, 2, 2}},
+        {"dimension 7", sgiHeader({.dimension = 7, .xsize = 2, .ysize = 2}), {1, 2, 2}},
+        {"3 bytes per value", sgiHeader({.bpv = 3, .xsize = 2, .ysize = 2}), {1, 2, 2}},
+        {"storage kind 2", sgiHeader({.storage = 2, .xsize = 2, .ysize = 2}), {1, 2, 2}},
+        {"pixel data after the header", withData, {1, 33, 17}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Match m = matchChannel(c.bytes);
+        EXPECT_EQ(m.matched, c.want.matched);
+        EXPECT_EQ(m.width, c.want.width);
+        EXPECT_EQ(m.height, c.want.height);
+    }
+}
+
+TEST(ChnMatch, OptionsDoNotChangeTheAnswer) {
+    const Bytes header = sgiHeader({.xsize = 4, .ysize = 3});
+    for (const char *format : {"sgi -bogus 1", "sgi -verbose maybe", "sgi {"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(matchChannel(header, format).matched, 1);
+        EXPECT_EQ(matchChannel(Bytes(100, 0), format).matched, 0);
+    }
+    EXPECT_STREQ(Tcl_GetStringResult(testInterp()), "");
+}
+
+TEST(ChnMatch, ReadsFromWhereTheChannelStandsWithoutSeeking) {
+    Bytes bytes(100, 0xAB);
+    const Bytes header = sgiHeader({.xsize = 9, .ysize = 8});
+    bytes.insert(bytes.end(), header.begin(), header.end());
+    bytes.resize(2000, 0);
+    ChannelGuard chan(channelOver(bytes));
+    Tcl_Seek(chan.get(), 100, SEEK_SET);
+    int w = 0, h = 0;
+    EXPECT_EQ(ChnMatch(chan.get(), "x", nullptr, &w, &h, testInterp()), 1);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(Tcl_Tell(chan.get()), 612);
+}
+
+TEST(ObjMatch, TakesBinaryDataAndBase64) {
+    const Bytes header = sgiHeader({.xsize = 21, .ysize = 22, .zsize = 4});
+    Bytes shortOne = header;
+    shortOne.resize(400);
+    struct Case {
+        const char *what;
+        Tcl_Obj *data;
+        Match want;
+    };
+    const Case cases[] = {
+        {"byte array", byteArray(header), {1, 21, 22}},
+        {"base64 on one line", base64Of(header), {1, 21, 22}},
+        {"base64 in lines of 60", base64Of(header, "-maxlen 60"), {1, 21, 22}},
+        {"base64 of 400 bytes", base64Of(shortOne), {0, -5, -5}},
+        {"byte array of 400 bytes", byteArray(shortOne), {0, -5, -5}},
+        {"not base64", Tcl_NewStringObj("this is no picture!", -1), {0, -5, -5}},
+        {"empty", Tcl_NewObj(), {0, -5, -5}},
+        // The first byte decides: host-order data starts DA, so it must be base64.
+        {"host-order byte array", byteArray(littleEndianHeader(3, 3)), {0, -5, -5}},
+        {"host-order base64", base64Of(littleEndianHeader(3, 4)), {1, 3, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Match m = matchObject(c.data);
+        EXPECT_EQ(m.matched, c.want.matched);
+        EXPECT_EQ(m.width, c.want.width);
+        EXPECT_EQ(m.height, c.want.height);
+    }
+}
+
+TEST(CommonMatch, ReaderPathHandsOverTheOpenedImage) {
+    Bytes bytes = sgiHeader({.storage = 1, .xsize = 6, .ysize = 2, .zsize = 1});
+    put32(bytes, 512, 0x11111111);
+    put32(bytes, 516, 0x22222222);
+    put32(bytes, 520, 5);
+    put32(bytes, 524, 6);
+    ChannelGuard chan(channelOver(bytes));
+    DataHandle handle = ChannelHandle(chan.get());
+    SgiFile file;
+    int w = 0, h = 0;
+    ASSERT_EQ(CommonMatch(&handle, &w, &h, &file), 1);
+    EXPECT_EQ(w, 6);
+    EXPECT_EQ(h, 2);
+    ASSERT_NE(file.image.rowStart, nullptr);
+    EXPECT_EQ(file.image.rowStart[1], 0x22222222u);
+    EXPECT_EQ(file.image.rowLength[0], 5);
+    EXPECT_NE(file.image.rowBuffer, nullptr);
+    EXPECT_EQ(file.image.flags, kOpenRead);
+
+    bytes.resize(520);  // the length table is cut off
+    ChannelGuard cut(channelOver(bytes));
+    DataHandle cutHandle = ChannelHandle(cut.get());
+    SgiFile untouched;
+    w = h = -5;
+    EXPECT_EQ(CommonMatch(&cutHandle, &w, &h, &untouched), 0);
+    EXPECT_EQ(w, -5);
+    EXPECT_EQ(untouched.image.rowBuffer, nullptr);
+    EXPECT_EQ(untouched.image.header.xsize, 0);
+}

@@ -1,0 +1,181 @@
+// The run-length codec: the exact packets it writes, round trips over every
+// width combination, and damaged rows that must stay in bounds.
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+#include "../../sgifile/rle.h"
+
+namespace {
+
+using U8 = std::vector<uint8_t>;
+using U16 = std::vector<uint16_t>;
+
+U8 pack8(const U8 &values) {
+    U8 out(rleBoundUnits(values.size()));
+    out.resize(image_rle_compact(values.data(), 1, out.data(), 1, values.size()));
+    return out;
+}
+
+U8 repeated(size_t n, uint8_t v) { return U8(n, v); }
+
+U8 counting(size_t n) {
+    U8 v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
+    return v;
+}
+
+}  // namespace
+
+TEST(RleCompact, PacksOneByteValuesExactly) {
+    struct Case {
+        U8 values;
+        U8 packed;
+    };
+    U8 run127 = {0x7E, 9, 0x01, 9, 0};
+    U8 literal128 = {0xFE};
+    for (int i = 0; i < 126; ++i) literal128.push_back(static_cast<uint8_t>(i));
+    literal128.insert(literal128.end(), {0x01, 126, 0x01, 127, 0});
+    const Case cases[] = {
+        {{}, {0x00}},
+        {{5}, {0x01, 5, 0}},
+        {{5, 6}, {0x01, 5, 0x01, 6, 0}},
+        {{5, 5}, {0x02, 5, 0}},
+        {{1, 2, 3}, {0x81, 1, 0x01, 2, 0x01, 3, 0}},
+        {{1, 2, 2, 3, 3, 3}, {0x83, 1, 2, 2, 0x03, 3, 0}},
+        {{7, 7, 7, 7, 1, 2}, {0x04, 7, 0x01, 1, 0x01, 2, 0}},
+        {{1, 2, 3, 3, 3, 4, 5}, {0x82, 1, 2, 0x03, 3, 0x01, 4, 0x01, 5, 0}},
+        {repeated(126, 9), {0x7E, 9, 0}},
+        {repeated(127, 9), run127},
+        {counting(128), literal128},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values.size() << " values");
+        EXPECT_EQ(pack8(c.values), c.packed);
+    }
+}
+
+TEST(RleCompact, PacksOtherWidthCombinations) {
+    const U16 wide = {0x0100, 0x0200, 0x0300, 0x0300, 0x0300};
+    U16 units(rleBoundUnits(wide.size()));
+    units.resize(image_rle_compact(wide.data(), 2, units.data(), 2, wide.size()));
+    EXPECT_EQ(units, (U16{0x0082, 0x0100, 0x0200, 0x0003, 0x0300, 0x0000}));
+
+    const U8 narrow = {1, 2, 3};
+    U16 widened(rleBoundUnits(3));
+    widened.resize(image_rle_compact(narrow.data(), 1, widened.data(), 2, 3));
+    EXPECT_EQ(widened, (U16{0x0081, 0x0001, 0x0001, 0x0002, 0x0001, 0x0003, 0x0000}));
+
+    // Equality is decided on all 16 bits, before narrowing.
+    const U16 sameLowByte = {0x0105, 0x0205, 0x0305};
+    U8 narrowed(rleBoundUnits(3));
+    narrowed.resize(image_rle_compact(sameLowByte.data(), 2, narrowed.data(), 1, 3));
+    EXPECT_EQ(narrowed, (U8{0x81, 0x05, 0x01, 0x05, 0x01, 0x05, 0x00}));
+
+    U8 unused(8);
+    EXPECT_EQ(image_rle_compact(narrow.data(), 3, unused.data(), 1, 3), 0u);
+    EXPECT_EQ(image_rle_compact(narrow.data(), 1, unused.data(), 4, 3), 0u);
+}
+
+TEST(RleExpand, StopsAtAnyTerminatorAndIgnoresTheHighHeaderByte) {
+    const U8 packed = {0x82, 1, 2, 0x80, 3, 9, 0};
+    U8 values(8, 0xEE);
+    EXPECT_EQ(image_rle_expand(packed.data(), packed.size(), 1, values.data(), values.size(), 1), 2);
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 2);
+    EXPECT_EQ(values[2], 0xEE);
+
+    const U16 units = {0xFF82, 0x1234, 0xABCD, 0x0000};
+    U16 wide(4, 0);
+    EXPECT_EQ(image_rle_expand(units.data(), units.size(), 2, wide.data(), wide.size(), 2), 2);
+    EXPECT_EQ(wide[0], 0x1234);
+    EXPECT_EQ(wide[1], 0xABCD);
+}
+
+TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
+    struct Case {
+        const char *what;
+        U8 packed;
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {"repeat count past the destination", {0x05, 7, 0}, 4},
+        {"literal count past the destination", {0x85, 1, 2, 3, 4, 5, 0}, 4},
+        {"second packet past the destination", {0x03, 7, 0x02, 8, 0}, 4},
+        {"no terminator", {0x02, 7}, 4},
+        {"literal values missing", {0x84, 1, 2}, 8},
+        {"repeat value missing", {0x03}, 8},
+        {"nothing at all", {}, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Exact-size heap copies, so that AddressSanitizer sees any stray access.
+        auto packed = std::make_unique<uint8_t[]>(c.packed.size() + (c.packed.empty() ? 1 : 0));
+        std::copy(c.packed.begin(), c.packed.end(), packed.get());
+        auto values = std::make_unique<uint16_t[]>(c.capacity);
+        EXPECT_EQ(image_rle_expand(packed.get(), c.packed.size(), 1, values.get(), c.capacity, 2), -1);
+    }
+    U8 ok = {0x04, 7, 0};
+    U8 exact(4);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, exact.data(), 4, 1), 4);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 3, exact.data(), 4, 1), -1);
+}
+
+// Rows mixing runs of every length with noise, so that literal packets,
+// repeat packets and the 126 splits all occur.
+template <class V> std::vector<V> randomRow(std::mt19937 &rng, size_t n, unsigned maxValue) {
+    std::vector<V> row;
+    std::uniform_int_distribution<unsigned> value(0, maxValue), kind(0, 3), runLength(1, 300);
+    while (row.size() < n) {
+        const V v = static_cast<V>(value(rng));
+        const size_t len = kind(rng) == 0 ? runLength(rng) : 1;
+        for (size_t i = 0; i < len && row.size() < n; ++i) row.push_back(v);
+    }
+    return row;
+}
+
+template <class V, class P> void roundTrip(std::mt19937 &rng, size_t n) {
+    const unsigned maxValue = sizeof(V) == 1 ? 0xFF : 0xFFFF;
+    // Few distinct values make long runs likely, many make noise.
+    const auto row = randomRow<V>(rng, n, rng() % 2 ? 3 : maxValue);
+    std::vector<P> packed(rleBoundUnits(n));
+    const size_t units = image_rle_compact(row.data(), sizeof(V), packed.data(), sizeof(P), n);
+    ASSERT_GE(units, 1u);
+    ASSERT_LE(units, rleBoundUnits(n));
+    std::vector<V> back(n);
+    ASSERT_EQ(image_rle_expand(packed.data(), units, sizeof(P), back.data(), n, sizeof(V)),
+              static_cast<long>(n));
+    for (size_t i = 0; i < n; ++i) {
+        // 2-byte values come back as their low bytes through 1-byte packets.
+        const V expected = sizeof(P) < sizeof(V) ? static_cast<V>(row[i] & 0xFF) : row[i];
+        ASSERT_EQ(back[i], expected) << "value " << i << " of " << n;
+    }
+}
+
+TEST(RleRoundTrip, RandomRowsOfEveryWidthCombination) {
+    std::mt19937 rng(20261222);
+    std::uniform_int_distribution<size_t> length(0, 4000);
+    for (int i = 0; i < 400; ++i) {
+        const size_t n = i < 10 ? static_cast<size_t>(i) : length(rng);
+        SCOPED_TRACE(testing::Message() << "row " << i << ", " << n << " values");
+        roundTrip<uint8_t, uint8_t>(rng, n);
+        roundTrip<uint8_t, uint16_t>(rng, n);
+        roundTrip<uint16_t, uint8_t>(rng, n);
+        roundTrip<uint16_t, uint16_t>(rng, n);
+    }
+}
+
+TEST(RleRoundTrip, WorstCaseRowsReachButNeverPassTheBound) {
+    // Pairs never open a repeat packet, so this row is all literals.
+    for (size_t n : {1u, 2u, 3u, 125u, 126u, 127u, 128u, 252u, 253u, 4096u, 65535u}) {
+        U8 row(n);
+        for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>((i / 2) % 251);
+        U8 packed(rleBoundUnits(n));
+        const size_t units = image_rle_compact(row.data(), 1, packed.data(), 1, n);
+        EXPECT_LE(units, rleBoundUnits(n)) << n;
+        U8 back(n);
+        EXPECT_EQ(image_rle_expand(packed.data(), units, 1, back.data(), n, 1), static_cast<long>(n));
+        EXPECT_EQ(back, row) << n;
+    }
+}

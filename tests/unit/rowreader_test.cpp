@@ -1,0 +1,164 @@
+// The channel row reader: value reduction, placement, run-length rows and
+// every way a stored row can be damaged.
+#include <gtest/gtest.h>
+
+#include "../../sgifile/rle.h"
+#include "../../sgifile/rowreader.h"
+#include "tcl_env.h"
+
+namespace {
+
+// A run-length file whose packed rows are given in table-entry order.
+Bytes runLengthFile(HeaderFields f, const std::vector<Bytes> &rows) {
+    f.storage = 1;
+    Bytes b = sgiHeader(f);
+    const size_t n = rows.size();
+    uint32_t at = static_cast<uint32_t>(512 + 8 * n);
+    for (size_t i = 0; i < n; ++i) {
+        put32(b, 512 + 4 * i, at);
+        put32(b, 512 + 4 * n + 4 * i, static_cast<uint32_t>(rows[i].size()));
+        at += static_cast<uint32_t>(rows[i].size());
+    }
+    for (const Bytes &row : rows) b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+struct OpenReader {
+    ChannelGuard chan;
+    SgiFile file;
+    explicit OpenReader(const Bytes &bytes) : chan(channelOver(bytes)) {
+        EXPECT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
+        const size_t values = size_t{file.image.header.xsize} * (file.image.header.zsize + 1u);
+        file.valueRow = tclAllocArray<uint16_t>(values);
+    }
+    // Reads into a row of 0xEE bytes, so that untouched bytes show.
+    Bytes read(int channel, int stride, int fileRow, int count, int *ok) {
+        Bytes row(static_cast<size_t>(stride) * file.image.header.xsize, 0xEE);
+        *ok = readChannel(file, row.data(), channel, stride, fileRow, count);
+        return row;
+    }
+};
+
+Bytes untouched(size_t n) { return Bytes(n, 0xEE); }
+
+}  // namespace
+
+TEST(ReadChannel, ReducesValuesToTheirHighByte) {
+    Bytes b = sgiHeader({.bpv = 2, .dimension = 2, .xsize = 3, .ysize = 1});
+    b.insert(b.end(), {0x12, 0xAB, 0x00, 0xFF, 0xFE, 0x01});
+    OpenReader r(b);
+    int ok;
+    EXPECT_EQ(r.read(0, 1, 0, 3, &ok), (Bytes{0x12, 0x00, 0xFE}));
+    EXPECT_EQ(ok, 1);
+}
+
+TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
+    Bytes b = sgiHeader({.dimension = 3, .xsize = 4, .ysize = 2, .zsize = 2});
+    b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    OpenReader r(b);
+    int ok;
+    EXPECT_EQ(r.read(1, 2, 1, 4, &ok), (Bytes{0xEE, 13, 0xEE, 14, 0xEE, 15, 0xEE, 16}));
+    EXPECT_EQ(r.read(0, 2, 0, 2, &ok), (Bytes{1, 0xEE, 2, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(r.file.image.filePosition, 512 + 4);  // the whole row was read
+}
+
+TEST(ReadChannel, FewerDimensionsRepeatTheirRows) {
+    Bytes one = sgiHeader({.dimension = 1, .xsize = 2, .ysize = 3, .zsize = 2});
+    one.insert(one.end(), {7, 8, 9, 9, 9, 9});
+    OpenReader r1(one);
+    int ok;
+    EXPECT_EQ(r1.read(1, 2, 2, 2, &ok), (Bytes{0xEE, 7, 0xEE, 8}));
+    EXPECT_EQ(ok, 1);
+
+    Bytes two = sgiHeader({.dimension = 2, .xsize = 2, .ysize = 2, .zsize = 3});
+    two.insert(two.end(), {1, 2, 3, 4, 99, 99});
+    OpenReader r2(two);
+    EXPECT_EQ(r2.read(2, 3, 1, 2, &ok), (Bytes{0xEE, 0xEE, 3, 0xEE, 0xEE, 4}));
+}
+
+TEST(ReadChannel, RunLengthGivesWhatVerbatimGives) {
+    const std::vector<uint16_t> values = {0x1000, 0x1000, 0x1000, 0x2000, 0x3400, 0xFF00};
+    Bytes verbatim = sgiHeader({.bpv = 2, .dimension = 2, .xsize = 6, .ysize = 1});
+    for (uint16_t v : values) {
+        verbatim.push_back(static_cast<uint8_t>(v >> 8));
+        verbatim.push_back(static_cast<uint8_t>(v));
+    }
+    std::vector<uint16_t> units(rleBoundUnits(6));
+    units.resize(image_rle_compact(values.data(), 2, units.data(), 2, 6));
+    Bytes packed;
+    for (uint16_t u : units) packed.insert(packed.end(), {static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u)});
+    OpenReader v(verbatim);
+    OpenReader p(runLengthFile({.bpv = 2, .dimension = 2, .xsize = 6, .ysize = 1}, {packed}));
+    int okV, okP;
+    const Bytes fromVerbatim = v.read(0, 1, 0, 6, &okV);
+    EXPECT_EQ(fromVerbatim, (Bytes{0x10, 0x10, 0x10, 0x20, 0x34, 0xFF}));
+    EXPECT_EQ(p.read(0, 1, 0, 6, &okP), fromVerbatim);
+    EXPECT_EQ(okV + okP, 2);
+}
+
+TEST(ReadChannel, DamagedRowsFailAndLeaveTheRowAlone) {
+    struct Case {
+        const char *what;
+        Bytes packed;
+        int32_t storedLength;  // 0: the row's own length
+    };
+    const Case cases[] = {
+        {"never written", {0x04, 5, 0}, -1},
+        {"negative length", {0x04, 5, 0}, -2},
+        {"longer than the row buffer", Bytes(40, 0x01), 40},
+        {"more values than the row", {0x05, 5, 0}, 0},
+        {"fewer values than the row", {0x03, 5, 0}, 0},
+        {"no terminator", {0x04, 5}, 0},
+        {"literal cut short", {0x84, 1, 2}, 0},
+        {"length past the end of the file", {0x04, 5, 0}, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = runLengthFile({.dimension = 2, .xsize = 4, .ysize = 1}, {c.packed});
+        if (c.storedLength != 0) put32(b, 516, static_cast<uint32_t>(c.storedLength));
+        OpenReader r(b);
+        int ok;
+        EXPECT_EQ(r.read(0, 1, 0, 4, &ok), untouched(4));
+        EXPECT_EQ(ok, 0);
+    }
+}
+
+TEST(ReadChannel, NarrowRowsInTwoBytePacketsFit) {
+    // One value per packet: 2 units a value plus the terminator, 14 bytes
+    // for a row 3 values wide.
+    const Bytes packed = {0, 1, 0, 7, 0, 1, 0, 8, 0, 1, 0, 9, 0, 0};
+    OpenReader r(runLengthFile({.bpv = 2, .dimension = 2, .xsize = 3, .ysize = 1}, {packed}));
+    int ok;
+    EXPECT_EQ(r.read(0, 1, 0, 3, &ok), (Bytes{0, 0, 0}));
+    EXPECT_EQ(ok, 1);
+}
+
+TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
+    Bytes b = sgiHeader({.dimension = 2, .xsize = 4, .ysize = 3});
+    b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    OpenReader r(b);
+    int ok;
+    EXPECT_EQ(r.read(0, 1, 2, 4, &ok), untouched(4));
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(r.file.image.filePosition, -1);
+    EXPECT_EQ(r.read(0, 1, 0, 4, &ok), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(ok, 1);
+}
+
+TEST(ReadChannel, RefusesWhatItCannotRead) {
+    Bytes b = sgiHeader({.dimension = 3, .xsize = 2, .ysize = 1, .zsize = 1});
+    b.insert(b.end(), {1, 2});
+    OpenReader r(b);
+    int ok;
+    EXPECT_EQ(r.read(0, 1, 1, 2, &ok), untouched(2));  // row outside the image
+    EXPECT_EQ(ok, 0);
+    r.file.image.flags = kOpenWrite;
+    EXPECT_EQ(r.read(0, 1, 0, 2, &ok), untouched(2));
+    EXPECT_EQ(ok, 0);
+    r.file.image.flags = kOpenRead;
+    for (uint16_t type : {0x0003, 0x0200, 0x0000}) {
+        r.file.image.header.type = type;
+        EXPECT_EQ(r.read(0, 1, 0, 2, &ok), untouched(2)) << type;
+        EXPECT_EQ(ok, 0);
+    }
+}

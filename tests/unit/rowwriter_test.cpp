@@ -1,0 +1,124 @@
+// The row writer on real channels: bytes at their places, value range, row
+// tables, and the caller's row given back unchanged.
+#include <gtest/gtest.h>
+
+#include "../../sgifile/byteorder.h"
+#include "../../sgifile/rowwriter.h"
+#include "tcl_env.h"
+
+namespace {
+
+struct OpenWriter {
+    std::string path = tempPath("rows.sgi");
+    ChannelGuard chan{channelForWriting(path)};
+    SgiImage image;
+
+    OpenWriter(uint16_t type, uint16_t x, uint16_t y, uint16_t z, unsigned dim = 3) {
+        image.header.magic = kSgiMagic;
+        EXPECT_EQ(imageopen(chan.get(), image, "w", type, dim, x, y, z), 1);
+        image.swapBytes = hostIsLittleEndian() ? 1 : 0;
+    }
+    Bytes bytes() {
+        Tcl_Flush(chan.get());
+        return readFile(path);
+    }
+};
+
+Bytes slice(const Bytes &b, size_t from, size_t n) {
+    return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + n));
+}
+
+}  // namespace
+
+TEST(Putrow, VerbatimBytesAndValueRange) {
+    OpenWriter w(0x001, 3, 2, 1);
+    uint16_t row[] = {3, 250, 7};
+    ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
+    EXPECT_EQ(w.image.header.minValue, 3u);
+    EXPECT_EQ(w.image.header.maxValue, 250u);
+    uint16_t high[] = {0x0102, 0x01FF, 0x0100};  // only the low bytes reach the file
+    ASSERT_EQ(putrow(w.image, high, 0, 0), 3);
+    EXPECT_EQ(w.image.header.minValue, 0u);
+    EXPECT_EQ(w.image.header.maxValue, 255u);
+    const Bytes b = w.bytes();
+    EXPECT_EQ(slice(b, 512, 3), (Bytes{0x02, 0xFF, 0x00}));
+    EXPECT_EQ(slice(b, 515, 3), (Bytes{0x03, 0xFA, 0x07}));
+}
+
+TEST(Putrow, VerbatimShortsAreBigEndianAndTheRowIsGivenBack) {
+    OpenWriter w(0x002, 2, 1, 2);
+    uint16_t row[] = {258, 0xABCD};
+    ASSERT_EQ(putrow(w.image, row, 0, 1), 2);
+    EXPECT_EQ(row[0], 258);
+    EXPECT_EQ(row[1], 0xABCD);
+    EXPECT_EQ(w.image.header.maxValue, 0xABCDu);
+    EXPECT_EQ(slice(w.bytes(), 512 + 4, 4), (Bytes{0x01, 0x02, 0xAB, 0xCD}));
+}
+
+TEST(Putrow, RunLengthRowsAreAppendedInWriteOrder) {
+    OpenWriter w(0x101, 3, 4, 3);
+    uint16_t first[] = {1, 2, 3};
+    uint16_t second[] = {9, 9, 9};
+    ASSERT_EQ(putrow(w.image, first, 3, 0), 3);
+    ASSERT_EQ(putrow(w.image, second, 0, 2), 3);
+    EXPECT_EQ(w.image.rowStart[3], 608u);  // 512 + 8 * 12
+    EXPECT_EQ(w.image.rowLength[3], 7);
+    EXPECT_EQ(w.image.rowStart[8], 615u);
+    EXPECT_EQ(w.image.rowLength[8], 3);
+    EXPECT_EQ(w.image.rleEnd, 618u);
+    EXPECT_EQ(w.image.filePosition, 618);
+    EXPECT_EQ(w.image.rowLength[0], -1);
+    const Bytes b = w.bytes();
+    EXPECT_EQ(slice(b, 608, 10), (Bytes{0x81, 1, 1, 2, 1, 3, 0, 0x03, 9, 0}));
+}
+
+TEST(Putrow, RewrittenRowIsAppendedAndCountedAsWasted) {
+    OpenWriter w(0x101, 3, 2, 1);
+    uint16_t row[] = {1, 2, 3};
+    ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
+    ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
+    EXPECT_EQ(w.image.rowStart[1], 528u + 7);
+    EXPECT_EQ(w.image.rowLength[1], 7);
+    EXPECT_EQ(w.image.header.wastedBytes, 7u);
+}
+
+TEST(Putrow, TwoBytePacketsAreBigEndianInTheFile) {
+    OpenWriter w(0x102, 5, 1, 1);
+    uint16_t row[] = {0x0100, 0x0200, 0x0300, 0x0300, 0x0300};
+    ASSERT_EQ(putrow(w.image, row, 0, 0), 5);
+    EXPECT_EQ(w.image.rowLength[0], 12);
+    EXPECT_EQ(slice(w.bytes(), 520, 12),
+              (Bytes{0x00, 0x82, 0x01, 0x00, 0x02, 0x00, 0x00, 0x03, 0x03, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(row[0], 0x0100);
+}
+
+TEST(Putrow, DimensionTwoWritesChannelZero) {
+    OpenWriter w(0x101, 2, 3, 1, 2);
+    ASSERT_EQ(w.image.header.dimension, 2);
+    uint16_t row[] = {4, 4};
+    w.image.header.zsize = 3;  // a channel number the dimension does not use
+    ASSERT_EQ(putrow(w.image, row, 1, 2), 2);
+    EXPECT_EQ(w.image.rowLength[1], 3);
+    EXPECT_EQ(w.image.header.wastedBytes, 0u);
+}
+
+TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
+    OpenWriter reading(0x001, 2, 1, 1);
+    reading.image.flags = kOpenRead;
+    uint16_t row[] = {1, 2};
+    EXPECT_EQ(putrow(reading.image, row, 0, 0), -1);
+    EXPECT_EQ(reading.bytes().size(), 512u);
+
+    OpenWriter oddType(0x003, 2, 1, 1);
+    EXPECT_EQ(putrow(oddType.image, row, 0, 0), -1);
+
+    ChannelGuard full(Tcl_OpenFileChannel(testInterp(), "/dev/full", "w", 0));
+    ASSERT_TRUE(full);
+    SgiImage image;
+    image.header.magic = kSgiMagic;
+    ASSERT_EQ(imageopen(full.get(), image, "w", 0x101, 3, 2, 1, 1), 1);  // still buffered
+    Tcl_SetChannelOption(nullptr, full.get(), "-buffering", "none");
+    EXPECT_EQ(putrow(image, row, 0, 0), -1);
+    EXPECT_EQ(image.filePosition, -1);
+    EXPECT_EQ(row[1], 2);
+}

@@ -1,0 +1,120 @@
+// This file starts Tcl and Tk, so it calls them directly; the code under
+// test calls them through the stub tables that it then binds.
+#undef USE_TCL_STUBS
+#undef USE_TK_STUBS
+#include <gtest/gtest.h>
+
+#include "tcl_env.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "../../module/pixolt.h"
+
+extern "C" int Pixoltsgi_Init(Tcl_Interp *interp);
+
+namespace {
+
+Tcl_Interp *theInterp = nullptr;
+std::string theFolder;
+int pathCounter = 0;
+
+void setUpInterp(const char *argv0) {
+    Tcl_FindExecutable(argv0);
+    theInterp = Tcl_CreateInterp();
+    if (Tcl_Init(theInterp) != TCL_OK || Tk_Init(theInterp) != TCL_OK) {
+        std::fprintf(stderr, "cannot start Tcl and Tk: %s\n", Tcl_GetStringResult(theInterp));
+        std::exit(1);
+    }
+    // The module's own code calls Tcl and Tk through the stub tables.
+    Tcl_InitStubs(theInterp, "8.6", 0);
+    Tk_InitStubs(theInterp, "8.6", 0);
+    Tcl_SetVar(theInterp, "libDir", PIXOLT_LIB_DIR, 0);
+    if (Tcl_Eval(theInterp, "lappend auto_path $libDir") != TCL_OK || Pixoltsgi_Init(theInterp) != TCL_OK) {
+        std::fprintf(stderr, "cannot load the sgi format: %s\n", Tcl_GetStringResult(theInterp));
+        std::exit(1);
+    }
+}
+
+void setUpFolder() {
+    char pattern[] = "/tmp/pixolt-unit-XXXXXX";
+    theFolder = mkdtemp(pattern);
+}
+
+}  // namespace
+
+Tcl_Interp *testInterp() { return theInterp; }
+
+std::string evalOk(const std::string &script) {
+    const int code = Tcl_Eval(theInterp, script.c_str());
+    std::string result = Tcl_GetStringResult(theInterp);
+    EXPECT_EQ(code, TCL_OK) << script << "\n" << result;
+    return result;
+}
+
+std::string tempPath(const std::string &name) {
+    return theFolder + "/" + std::to_string(++pathCounter) + "-" + name;
+}
+
+void writeFile(const std::string &path, const Bytes &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static Tcl_Channel openBinary(const std::string &path, const char *mode) {
+    Tcl_Channel chan = Tcl_OpenFileChannel(theInterp, path.c_str(), mode, 0644);
+    if (chan != nullptr) Tcl_SetChannelOption(nullptr, chan, "-translation", "binary");
+    return chan;
+}
+
+Tcl_Channel channelOver(const Bytes &bytes) {
+    const std::string path = tempPath("in.sgi");
+    writeFile(path, bytes);
+    return openBinary(path, "r");
+}
+
+Tcl_Channel channelForWriting(const std::string &path) { return openBinary(path, "w+"); }
+
+void put16(Bytes &b, size_t at, uint16_t v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = static_cast<uint8_t>(v >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+}
+
+void put32(Bytes &b, size_t at, uint32_t v) {
+    put16(b, at, static_cast<uint16_t>(v >> 16));
+    put16(b, at + 2, static_cast<uint16_t>(v));
+}
+
+uint16_t get16(const Bytes &b, size_t at) { return static_cast<uint16_t>(b.at(at) << 8 | b.at(at + 1)); }
+uint32_t get32(const Bytes &b, size_t at) { return uint32_t{get16(b, at)} << 16 | get16(b, at + 2); }
+
+Bytes sgiHeader(const HeaderFields &f) {
+    Bytes b(512, 0);
+    put16(b, 0, f.magic);
+    b[2] = f.storage;
+    b[3] = f.bpv;
+    put16(b, 4, f.dimension);
+    put16(b, 6, f.xsize);
+    put16(b, 8, f.ysize);
+    put16(b, 10, f.zsize);
+    return b;
+}
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    setUpFolder();
+    setUpInterp(argv[0]);
+    const int result = RUN_ALL_TESTS();
+    std::system(("rm -rf '" + theFolder + "'").c_str());
+    return result;
+}

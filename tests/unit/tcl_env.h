@@ -1,0 +1,49 @@
+// The real Tcl interpreter, with Tk and pixolt::base, that the C++ tests of
+// the file layer and the photo handlers run in; and small helpers for files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <tcl.h>
+#include <tk.h>
+
+#include "../../photo/tempfile.h"
+
+// X11, through tk.h, defines these names, which GoogleTest uses.
+#undef None
+#undef Bool
+
+using Bytes = std::vector<uint8_t>;
+
+Tcl_Interp *testInterp();
+
+// Runs a script in the test interpreter; fails the test on error.
+std::string evalOk(const std::string &script);
+
+// A fresh path inside this run's private folder.
+std::string tempPath(const std::string &name);
+
+void writeFile(const std::string &path, const Bytes &bytes);
+Bytes readFile(const std::string &path);
+
+// A binary channel over a new file holding the bytes, positioned at 0.
+Tcl_Channel channelOver(const Bytes &bytes);
+// A binary channel on a new empty file, open for writing and reading.
+Tcl_Channel channelForWriting(const std::string &path);
+
+// Big-endian pieces of hand-made SGI files.
+void put16(Bytes &b, size_t at, uint16_t v);
+void put32(Bytes &b, size_t at, uint32_t v);
+uint16_t get16(const Bytes &b, size_t at);
+uint32_t get32(const Bytes &b, size_t at);
+
+struct HeaderFields {
+    uint16_t magic = 474;
+    uint8_t storage = 0;
+    uint8_t bpv = 1;
+    uint16_t dimension = 3;
+    uint16_t xsize = 1, ysize = 1, zsize = 1;
+};
+// A 512-byte big-endian header block.
+Bytes sgiHeader(const HeaderFields &f);
