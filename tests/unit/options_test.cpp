@@ -87,18 +87,8 @@ TEST(ParseFormatOpts, NotAListAndAppendedMessages) {
 
 namespace {
 
-// Runs printImageInfo with Tcl's standard output sent to a file.
 std::string reportOf(const SgiImage &image, const std::string &name, const char *heading) {
-    const std::string path = tempPath("report.txt");
-    Tcl_Channel saved = Tcl_GetStdChannel(TCL_STDOUT);
-    Tcl_Channel file = Tcl_OpenFileChannel(testInterp(), path.c_str(), "w", 0644);
-    Tcl_RegisterChannel(nullptr, file);
-    Tcl_SetStdChannel(file, TCL_STDOUT);
-    printImageInfo(image, name.c_str(), heading);
-    Tcl_SetStdChannel(saved, TCL_STDOUT);
-    Tcl_UnregisterChannel(nullptr, file);
-    const Bytes bytes = readFile(path);
-    return std::string(bytes.begin(), bytes.end());
+    return captureStdout([&] { printImageInfo(image, name.c_str(), heading); });
 }
 
 SgiImage imageOfSize(uint16_t type, uint16_t x, uint16_t y, uint16_t z) {

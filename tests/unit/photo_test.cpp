@@ -1,8 +1,10 @@
-// Detection of SGI images in channels and data objects.
+// Detection of SGI images in channels and data objects, and regions of
+// the reader that Tk's own commands never ask for.
 #include <cstring>
 #include <gtest/gtest.h>
 
 #include "../../photo/match.h"
+#include "../../photo/read.h"
 #include "tcl_env.h"
 
 namespace {
@@ -166,4 +168,77 @@ TEST(CommonMatch, ReaderPathHandsOverTheOpenedImage) {
     EXPECT_EQ(w, -5);
     EXPECT_EQ(untouched.image.rowBuffer, nullptr);
     EXPECT_EQ(untouched.image.header.xsize, 0);
+}
+
+namespace {
+
+struct PhotoState {
+    int width, height;
+    Bytes rgba;
+    bool operator==(const PhotoState &) const = default;
+};
+
+PhotoState stateOf(const char *name) {
+    Tk_PhotoHandle photo = Tk_FindPhoto(testInterp(), name);
+    Tk_PhotoImageBlock block;
+    Tk_PhotoGetImage(photo, &block);
+    PhotoState s{block.width, block.height, {}};
+    for (int y = 0; y < block.height; ++y)
+        for (int x = 0; x < block.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                s.rgba.push_back(block.pixelPtr[y * block.pitch + x * block.pixelSize + block.offset[c]]);
+    return s;
+}
+
+// A 4 x 3 grey file whose pixel (x, y from the top) holds 10 * y + x.
+Bytes greyCard() {
+    Bytes b = sgiHeader({.dimension = 2, .xsize = 4, .ysize = 3});
+    for (int fileRow = 0; fileRow < 3; ++fileRow)
+        for (int x = 0; x < 4; ++x) b.push_back(static_cast<uint8_t>(10 * (2 - fileRow) + x));
+    return b;
+}
+
+int readRegion(const char *photo, int destX, int destY, int width, int height, int srcX, int srcY,
+               std::string *report = nullptr) {
+    ChannelGuard chan(channelOver(greyCard()));
+    Tcl_Obj *format = Tcl_NewStringObj("sgi -verbose 1", -1);
+    Tcl_IncrRefCount(format);
+    int code = TCL_ERROR;
+    const std::string out = captureStdout([&] {
+        code = ChnRead(testInterp(), chan.get(), "card.bw", format, Tk_FindPhoto(testInterp(), photo),
+                       destX, destY, width, height, srcX, srcY);
+    });
+    Tcl_DecrRefCount(format);
+    if (report) *report = out;
+    return code;
+}
+
+}  // namespace
+
+TEST(ChnRead, RegionsOutsideTheImageLeaveThePhotoAloneButReport) {
+    evalOk("image create photo outside -width 3 -height 2; outside put #102030 -to 0 0 3 2");
+    const PhotoState before = stateOf("outside");
+    const int regions[][2] = {{4, 0}, {0, 3}, {7, 9}};
+    for (const auto &r : regions) {
+        SCOPED_TRACE(testing::Message() << "from " << r[0] << " " << r[1]);
+        std::string report;
+        EXPECT_EQ(readRegion("outside", 0, 0, 4, 3, r[0], r[1], &report), TCL_OK);
+        EXPECT_EQ(report.substr(0, report.find('\n')), "Reading image: card.bw");
+        EXPECT_EQ(stateOf("outside"), before);
+    }
+    evalOk("image delete outside");
+}
+
+TEST(ChnRead, RegionsLargerThanTheImageAreCutAtItsEdges) {
+    evalOk("image create photo larger");
+    ASSERT_EQ(readRegion("larger", 2, 1, 100, 100, 1, 1), TCL_OK);
+    const PhotoState s = stateOf("larger");
+    EXPECT_EQ(s.width, 2 + 4 - 1);
+    EXPECT_EQ(s.height, 1 + 3 - 1);
+    // Pixel (x, y) of the photo holds image pixel (x - 2 + 1, y - 1 + 1).
+    auto grey = [&](int x, int y) { return s.rgba.at(4 * (y * s.width + x)); };
+    EXPECT_EQ(grey(2, 1), 11);
+    EXPECT_EQ(grey(4, 2), 23);
+    EXPECT_EQ(s.rgba.at(3), 0);  // (0, 0) was never written
+    evalOk("image delete larger");
 }

@@ -83,6 +83,19 @@ Tcl_Channel channelOver(const Bytes &bytes) {
 
 Tcl_Channel channelForWriting(const std::string &path) { return openBinary(path, "w+"); }
 
+std::string captureStdout(const std::function<void()> &action) {
+    const std::string path = tempPath("stdout.txt");
+    Tcl_Channel saved = Tcl_GetStdChannel(TCL_STDOUT);
+    Tcl_Channel file = openBinary(path, "w");
+    Tcl_RegisterChannel(nullptr, file);
+    Tcl_SetStdChannel(file, TCL_STDOUT);
+    action();
+    Tcl_SetStdChannel(saved, TCL_STDOUT);
+    Tcl_UnregisterChannel(nullptr, file);
+    const Bytes bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 void put16(Bytes &b, size_t at, uint16_t v) {
     if (b.size() < at + 2) b.resize(at + 2);
     b[at] = static_cast<uint8_t>(v >> 8);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <tcl.h>
@@ -31,6 +32,9 @@ Bytes readFile(const std::string &path);
 Tcl_Channel channelOver(const Bytes &bytes);
 // A binary channel on a new empty file, open for writing and reading.
 Tcl_Channel channelForWriting(const std::string &path);
+
+// What the action writes to Tcl's standard output channel.
+std::string captureStdout(const std::function<void()> &action);
 
 // Big-endian pieces of hand-made SGI files.
 void put16(Bytes &b, size_t at, uint16_t v);

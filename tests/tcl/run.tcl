@@ -1,0 +1,26 @@
+# Runs one tcltest file with Tk and the sgi format loaded, and exits with
+# status 1 when any of its cases failed (tcltest alone would exit 0).
+package require Tk
+wm withdraw .
+package require tcltest 2
+namespace import ::tcltest::*
+::tcltest::configure -verbose {body error skip}
+
+set testFile [file normalize [lindex $argv 0]]
+source [file join [file dirname [info script]] common.tcl]
+if {[catch {source $testFile} message]} {
+    puts stderr "error in $testFile: $::errorInfo"
+    exit 2
+}
+# tcltest's cleanupTests would exit with status 0 itself once Tk is loaded,
+# so the summary is printed here.
+set counts {}
+foreach kind {Total Passed Skipped Failed} {
+    lappend counts $kind $::tcltest::numTests($kind)
+}
+puts "[file tail $testFile]:\t[join $counts \t]"
+foreach {constraint count} [array get ::tcltest::skippedBecause] {
+    puts "skipped $count: missing $constraint"
+}
+removeTestFolder
+exit [expr {[dict get $counts Failed] > 0 || [dict get $counts Total] == 0}]
