@@ -44,6 +44,25 @@ proc subtclsh {script {env {}}} {
     return [list $code $output]
 }
 
+# Runs a script with $TMPDIR set to a private folder (made unless it is
+# given), in the caller's scope; gives its return code, its result and the
+# files it left in that folder.
+proc withTmpdir {script {dir {}}} {
+    if {$dir eq ""} {
+        set dir [testPath tmp[incr ::tmpCount]]
+        file mkdir $dir
+    }
+    set had [info exists ::env(TMPDIR)]
+    if {$had} { set saved $::env(TMPDIR) }
+    set ::env(TMPDIR) $dir
+    try {
+        set code [catch {uplevel 1 $script} result]
+    } finally {
+        if {$had} { set ::env(TMPDIR) $saved } else { unset ::env(TMPDIR) }
+    }
+    return [list $code $result [glob -nocomplain -tails -directory $dir *]]
+}
+
 namespace eval sgi {}
 
 # Builds an SGI file.  channels is a list of zsize channels, each a list of

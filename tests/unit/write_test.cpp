@@ -1,0 +1,74 @@
+// The photo writer with blocks that Tk's own commands never hand over:
+// other pixel sizes and channel orders, grey blocks.
+#include <array>
+#include <gtest/gtest.h>
+
+#include "../../photo/write.h"
+#include "tcl_env.h"
+
+namespace {
+
+struct Written {
+    int code;
+    uint16_t storage, zsize;
+    std::vector<Bytes> channels;  // each channel's bytes, file rows from the bottom
+};
+
+// Writes a 2 x 1 block verbatim (or as the format says) and takes the file apart.
+Written writeBlock(Bytes pixels, int pixelSize, std::array<int, 4> offsets,
+                   const char *format = "sgi -compression none") {
+    Tk_PhotoImageBlock block{};
+    block.pixelPtr = pixels.data();
+    block.width = 2;
+    block.height = 1;
+    block.pitch = 2 * pixelSize;
+    block.pixelSize = pixelSize;
+    for (int i = 0; i < 4; ++i) block.offset[i] = offsets[i];
+    const std::string path = tempPath("block.sgi");
+    Tcl_Obj *formatObj = Tcl_NewStringObj(format, -1);
+    Tcl_IncrRefCount(formatObj);
+    Written w{};
+    w.code = ChnWrite(testInterp(), path.c_str(), formatObj, &block);
+    Tcl_DecrRefCount(formatObj);
+    const Bytes file = readFile(path);
+    w.storage = file.at(2);
+    w.zsize = get16(file, 10);
+    for (size_t z = 0; w.storage == 0 && z < w.zsize; ++z)
+        w.channels.emplace_back(file.begin() + 512 + 2 * z, file.begin() + 512 + 2 * z + 2);
+    return w;
+}
+
+}  // namespace
+
+TEST(ChnWrite, ChannelsComeFromTheBlocksOffsets) {
+    struct Case {
+        const char *what;
+        Bytes pixels;
+        int pixelSize;
+        std::array<int, 4> offsets;
+        std::vector<Bytes> channels;
+    };
+    const Case cases[] = {
+        {"RGBA", {1, 2, 3, 4, 5, 6, 7, 8}, 4, {0, 1, 2, 3}, {{1, 5}, {2, 6}, {3, 7}, {4, 8}}},
+        {"BGRA", {1, 2, 3, 4, 5, 6, 7, 8}, 4, {2, 1, 0, 3}, {{3, 7}, {2, 6}, {1, 5}, {4, 8}}},
+        {"RGB, no alpha to take", {1, 2, 3, 5, 6, 7}, 3, {0, 1, 2, 0}, {{1, 5}, {2, 6}, {3, 7}}},
+        {"grey", {9, 200}, 1, {0, 0, 0, 0}, {{9, 200}, {9, 200}, {9, 200}}},
+        {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, {{9, 200}, {9, 200}, {9, 200}, {100, 50}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Written w = writeBlock(c.pixels, c.pixelSize, c.offsets);
+        EXPECT_EQ(w.code, TCL_OK) << Tcl_GetStringResult(testInterp());
+        EXPECT_EQ(w.channels, c.channels);
+    }
+}
+
+TEST(ChnWrite, DefaultsAreRunLengthWithAlphaUnlessMatteIsOff) {
+    const Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Written plain = writeBlock(rgba, 4, {0, 1, 2, 3}, "sgi");
+    EXPECT_EQ(plain.storage, 1);
+    EXPECT_EQ(plain.zsize, 4);
+    const Written noMatte = writeBlock(rgba, 4, {0, 1, 2, 3}, "sgi -matte 0 -compression none");
+    EXPECT_EQ(noMatte.storage, 0);
+    EXPECT_EQ(noMatte.channels, (std::vector<Bytes>{{1, 5}, {2, 6}, {3, 7}}));
+}
