@@ -27,3 +27,9 @@ install: build
 
 clean:
 	rm -rf $(BUILD) build-*
+
+demo:
+	tools/install-deps demo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	tools/with-display tools/demo $(BUILD)
