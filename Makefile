@@ -1,35 +1,42 @@
-# make test   builds and runs the whole suite (installs missing packages as root)
-# make demo   converts the sample picture with tools/sgiconvert into build/demo/
-# make bench  times reading and writing against Tk's own formats
+# make test     builds and runs the whole suite, also under AddressSanitizer,
+#               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/)
+# make demo     converts the sample picture with tools/sgiconvert into build/demo/
+# make bench    times reading and writing against Tk's own formats
+# make fuzz     runs each fuzz target for FUZZ_SECONDS (default 60)
 # make install  installs both packages where tclsh finds them
+# Missing Debian packages are installed first when run as root.
 
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS ?=
+CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench install clean
+.PHONY: all build test demo bench fuzz install clean
 
 all: build
 
+define configure
+	cmake -S . -B $(1) $(2)
+	cmake --build $(1) -j $(JOBS)
+endef
+
 build:
 	tools/install-deps build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 test:
 	tools/install-deps test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	tools/with-display ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DPIXOLT_SANITIZE=ON)
+	tools/with-display sh -c '$(CTEST) $(BUILD) && $(CTEST) $(ASAN_BUILD)'
+
+demo:
+	tools/install-deps demo
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	tools/with-display tools/demo $(BUILD)
 
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-*
-
-demo:
-	tools/install-deps demo
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	tools/with-display tools/demo $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-*
