@@ -63,6 +63,10 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
     otherPair[0] = 0xDA;  // DA DA
     Bytes withData = header;
     withData.resize(5000, 7);
+    Bytes withTables = sgiHeader({.storage = 1, .xsize = 8, .ysize = 30, .zsize = 4});
+    withTables.resize(512 + 8 * 30 * 4);
+    Bytes tablesCut = withTables;
+    tablesCut.pop_back();
     const Case cases[] = {
         {"big-endian", header, {1, 33, 17}},
         {"host order", littleEndianHeader(640, 2), {1, 640, 2}},
@@ -77,6 +81,8 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
         {"3 bytes per value", sgiHeader({.bpv = 3, .xsize = 2, .ysize = 2}), {1, 2, 2}},
         {"storage kind 2", sgiHeader({.storage = 2, .xsize = 2, .ysize = 2}), {1, 2, 2}},
         {"pixel data after the header", withData, {1, 33, 17}},
+        {"run-length with its row tables", withTables, {1, 8, 30}},
+        {"run-length without all of its row tables", tablesCut, {0, -5, -5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,4 +247,21 @@ TEST(ChnRead, RegionsLargerThanTheImageAreCutAtItsEdges) {
     EXPECT_EQ(grey(4, 2), 23);
     EXPECT_EQ(s.rgba.at(3), 0);  // (0, 0) was never written
     evalOk("image delete larger");
+}
+
+TEST(ChnRead, AnImageThatCannotBeOpenedFailsWithItsNameAndTouchesNothing) {
+    // Detection passed once; the file no longer holds its row tables.
+    Bytes bytes = sgiHeader({.storage = 1, .xsize = 4, .ysize = 3, .zsize = 1});
+    bytes.resize(520);
+    evalOk("image create photo unopened -width 1 -height 1");
+    const PhotoState before = stateOf("unopened");
+    ChannelGuard chan(channelOver(bytes));
+    Tcl_ResetResult(testInterp());
+    EXPECT_EQ(ChnRead(testInterp(), chan.get(), "gone.rgb", nullptr,
+                      Tk_FindPhoto(testInterp(), "unopened"), 0, 0, 4, 3, 0, 0),
+              TCL_ERROR);
+    EXPECT_STREQ(Tcl_GetStringResult(testInterp()),
+                 "couldn't read sgi image \"gone.rgb\": its header or row tables are missing or cut short");
+    EXPECT_EQ(stateOf("unopened"), before);
+    evalOk("image delete unopened");
 }
