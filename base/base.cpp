@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "../module/pixolt.h"
+#include "base.h"
 #include "base64.h"
 
 #define PIXOLT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -166,6 +166,8 @@ PixoltStubs makeTable() {
 const PixoltStubs kTable = makeTable();
 
 }  // namespace
+
+const PixoltStubs &pixoltBaseTable() { return kTable; }
 
 PIXOLT_EXPORT int Pixoltbase_Init(Tcl_Interp *interp) {
     if (Tcl_InitStubs(interp, "8.3", 0) == nullptr) return TCL_ERROR;

@@ -1,5 +1,5 @@
 // This file starts Tcl and Tk, so it calls them directly; the code under
-// test calls them through the stub tables that it then binds.
+// test calls them through the stub tables, which Pixoltsgi_Init binds.
 #undef USE_TCL_STUBS
 #undef USE_TK_STUBS
 #include <gtest/gtest.h>
@@ -29,9 +29,6 @@ void setUpInterp(const char *argv0) {
         std::fprintf(stderr, "cannot start Tcl and Tk: %s\n", Tcl_GetStringResult(theInterp));
         std::exit(1);
     }
-    // The module's own code calls Tcl and Tk through the stub tables.
-    Tcl_InitStubs(theInterp, "8.6", 0);
-    Tk_InitStubs(theInterp, "8.6", 0);
     Tcl_SetVar(theInterp, "libDir", PIXOLT_LIB_DIR, 0);
     if (Tcl_Eval(theInterp, "lappend auto_path $libDir") != TCL_OK || Pixoltsgi_Init(theInterp) != TCL_OK) {
         std::fprintf(stderr, "cannot load the sgi format: %s\n", Tcl_GetStringResult(theInterp));

@@ -1,0 +1,66 @@
+#include "fake_photo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tcl.h>
+
+#include "../../base/base.h"
+
+namespace {
+
+// Tk refuses photos whose pixel buffer would not fit an int; so do we, and
+// keep far below to stay within the fuzzer's memory.
+constexpr int64_t kMaxPixels = 1 << 24;
+
+FakePhoto &photoOf(Tk_PhotoHandle handle) { return *reinterpret_cast<FakePhoto *>(handle); }
+
+int expandPhoto(Tcl_Interp *, Tk_PhotoHandle handle, int width, int height) {
+    FakePhoto &photo = photoOf(handle);
+    if (width < 0 || height < 0) std::abort();
+    const int w = std::max(photo.width, width), h = std::max(photo.height, height);
+    if (int64_t{w} * h > kMaxPixels) return TCL_ERROR;
+    std::vector<uint8_t> grown(static_cast<size_t>(w) * h * 4, 0);
+    for (int y = 0; y < photo.height; ++y)
+        std::copy_n(&photo.rgba[static_cast<size_t>(y) * photo.width * 4], photo.width * 4,
+                    &grown[static_cast<size_t>(y) * w * 4]);
+    photo.rgba.swap(grown);
+    photo.width = w;
+    photo.height = h;
+    return TCL_OK;
+}
+
+int putPhotoBlock(Tcl_Interp *, Tk_PhotoHandle handle, Tk_PhotoImageBlock *block, int x, int y,
+                  int width, int height, int) {
+    FakePhoto &photo = photoOf(handle);
+    // The reader expands first and must stay inside what it asked for.
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > photo.width ||
+        y + height > photo.height || width > block->width || height > block->height)
+        std::abort();
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const unsigned char *p = block->pixelPtr + r * block->pitch + c * block->pixelSize;
+            uint8_t *out = &photo.rgba[(static_cast<size_t>(y + r) * photo.width + x + c) * 4];
+            for (int k = 0; k < 4; ++k) {
+                const int offset = block->offset[k];
+                out[k] = offset < block->pixelSize ? p[offset] : 255;
+            }
+        }
+    }
+    return TCL_OK;
+}
+
+PixoltStubs table;
+
+}  // namespace
+
+Tcl_Interp *startFuzzEnvironment() {
+    static Tcl_Interp *interp = nullptr;
+    if (interp != nullptr) return interp;
+    interp = createPlainInterp();
+    Tcl_InitStubs(interp, "8.6", 0);
+    table = pixoltBaseTable();
+    table.ExpandPhoto = expandPhoto;
+    table.PutPhotoBlock = putPhotoBlock;
+    pixoltStubsPtr = &table;
+    return interp;
+}

@@ -1,0 +1,80 @@
+// Fuzz target: data objects and the run-length codec.  The first byte picks
+// what the rest is used for:
+//   0: a byte array handed to detection and the data reader
+//   1: a string (base64 or not) handed to the same
+//   2: a row packed and unpacked again, which must give the row back
+//   3: packed bytes unpacked into a row of a size the next byte gives
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../../photo/match.h"
+#include "../../photo/read.h"
+#include "../../sgifile/rle.h"
+#include "fake_photo.h"
+
+namespace {
+
+void readDataObject(Tcl_Interp *interp, Tcl_Obj *data) {
+    Tcl_IncrRefCount(data);
+    int width = 0, height = 0;
+    if (ObjMatch(data, nullptr, &width, &height, interp)) {
+        FakePhoto photo;
+        ObjRead(interp, data, nullptr, photo.handle(), 0, 0, width, height, 0, 0);
+        Tcl_ResetResult(interp);
+    }
+    Tcl_DecrRefCount(data);
+}
+
+void roundTrip(const uint8_t *bytes, size_t size) {
+    if (size < 1) return;
+    const int valueWidth = (bytes[0] & 1) + 1, packetWidth = ((bytes[0] >> 1) & 1) + 1;
+    const size_t n = (size - 1) / valueWidth;
+    auto values = std::make_unique<uint8_t[]>(n * valueWidth + 1);
+    std::memcpy(values.get(), bytes + 1, n * valueWidth);
+    auto packed = std::make_unique<uint8_t[]>(rleBoundUnits(n) * packetWidth);
+    const size_t units = image_rle_compact(values.get(), valueWidth, packed.get(), packetWidth, n);
+    if (units > rleBoundUnits(n)) std::abort();
+    auto back = std::make_unique<uint8_t[]>(n * valueWidth + 1);
+    if (image_rle_expand(packed.get(), units, packetWidth, back.get(), n, valueWidth) !=
+        static_cast<long>(n))
+        std::abort();
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t a = 0, b = 0;
+        std::memcpy(&a, values.get() + i * valueWidth, valueWidth);
+        std::memcpy(&b, back.get() + i * valueWidth, valueWidth);
+        if (packetWidth < valueWidth) a &= 0xFF;
+        if (a != b) std::abort();
+    }
+}
+
+void expandArbitrary(const uint8_t *bytes, size_t size) {
+    if (size < 2) return;
+    const int valueWidth = (bytes[0] & 1) + 1, packetWidth = ((bytes[0] >> 1) & 1) + 1;
+    const size_t capacity = bytes[1] * 4u;
+    const size_t units = (size - 2) / packetWidth;
+    // Exact-size heap copies, so that any access past them is seen.
+    auto packed = std::make_unique<uint8_t[]>(units * packetWidth + 1);
+    std::memcpy(packed.get(), bytes + 2, units * packetWidth);
+    auto values = std::make_unique<uint8_t[]>(capacity * valueWidth + 1);
+    const long got = image_rle_expand(packed.get(), units, packetWidth, values.get(), capacity, valueWidth);
+    if (got < -1 || got > static_cast<long>(capacity)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    Tcl_Interp *interp = startFuzzEnvironment();
+    if (size == 0) return 0;
+    const uint8_t *rest = data + 1;
+    const int restSize = static_cast<int>(size - 1);
+    switch (data[0] % 4) {
+    case 0: readDataObject(interp, Tcl_NewByteArrayObj(rest, restSize)); break;
+    case 1: readDataObject(interp, Tcl_NewStringObj(reinterpret_cast<const char *>(rest), restSize)); break;
+    case 2: roundTrip(rest, size - 1); break;
+    case 3: expandArbitrary(rest, size - 1); break;
+    }
+    return 0;
+}
