@@ -1,6 +1,8 @@
 // Detection of SGI images in channels and data objects, and regions of
 // the reader that Tk's own commands never ask for.
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "../../photo/match.h"
@@ -264,4 +266,37 @@ TEST(ChnRead, AnImageThatCannotBeOpenedFailsWithItsNameAndTouchesNothing) {
                  "couldn't read sgi image \"gone.rgb\": its header or row tables are missing or cut short");
     EXPECT_EQ(stateOf("unopened"), before);
     evalOk("image delete unopened");
+}
+
+TEST(ChnRead, AFileChangedBetweenDetectionAndReading) {
+    // A 4 x 3 verbatim grey image; Tk keeps the channel it matched on open.
+    const std::string path = tempPath("changing.bw");
+    writeFile(path, greyCard());
+    evalOk("image create photo changing");
+    Tk_PhotoHandle photo = Tk_FindPhoto(testInterp(), "changing");
+    int w = 0, h = 0;
+
+    // Removed after detection: the open channel still reads it whole.
+    ChannelGuard vanishing(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
+    Tcl_SetChannelOption(nullptr, vanishing.get(), "-translation", "binary");
+    ASSERT_EQ(ChnMatch(vanishing.get(), path.c_str(), nullptr, &w, &h, testInterp()), 1);
+    std::remove(path.c_str());
+    Tcl_Seek(vanishing.get(), 0, SEEK_SET);
+    EXPECT_EQ(ChnRead(testInterp(), vanishing.get(), path.c_str(), nullptr, photo, 0, 0, w, h, 0, 0), TCL_OK);
+    EXPECT_EQ(stateOf("changing").rgba.at(4 * 5), 11);
+
+    // Cut inside its header after detection: an error naming it, the photo as it was.
+    writeFile(path, greyCard());
+    ChannelGuard cut(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
+    Tcl_SetChannelOption(nullptr, cut.get(), "-translation", "binary");
+    ASSERT_EQ(ChnMatch(cut.get(), path.c_str(), nullptr, &w, &h, testInterp()), 1);
+    ASSERT_EQ(truncate(path.c_str(), 300), 0);
+    Tcl_Seek(cut.get(), 0, SEEK_SET);
+    const PhotoState before = stateOf("changing");
+    Tcl_ResetResult(testInterp());
+    EXPECT_EQ(ChnRead(testInterp(), cut.get(), path.c_str(), nullptr, photo, 0, 0, w, h, 0, 0), TCL_ERROR);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(testInterp())),
+              "couldn't read sgi image \"" + path + "\": its header or row tables are missing or cut short");
+    EXPECT_EQ(stateOf("changing"), before);
+    evalOk("image delete changing");
 }
