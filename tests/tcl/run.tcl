@@ -23,4 +23,9 @@ foreach {constraint count} [array get ::tcltest::skippedBecause] {
     puts "skipped $count: missing $constraint"
 }
 removeTestFolder
+# A file whose every case was skipped (a program it needs is missing) is
+# reported to ctest as skipped, never as passed.
+if {[dict get $counts Total] > 0 && [dict get $counts Skipped] == [dict get $counts Total]} {
+    exit 77
+}
 exit [expr {[dict get $counts Failed] > 0 || [dict get $counts Total] == 0}]

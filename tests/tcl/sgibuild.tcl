@@ -14,9 +14,10 @@ namespace eval sgi {}
 #   -header {field value ...}  overrides header fields after the fact
 #   -starts {entry value ...}, -lengths {entry value ...}  table overrides
 #   -packed {entry bytes ...}  stored bytes of a packed row, in place of its packets
+#   -share 1         rows that pack alike are stored once, their entries sharing it
 proc sgi::build {channels args} {
     array set o {-bpv 1 -rle 0 -order big -dimension {} -layout channel -header {}
-        -starts {} -lengths {} -packed {}}
+        -starts {} -lengths {} -packed {} -share 0}
     array set o $args
     set zsize [llength $channels]
     set ysize [llength [lindex $channels 0]]
@@ -70,14 +71,20 @@ proc sgi::build {channels args} {
     set starts [lrepeat $entries 0]
     set lengths [lrepeat $entries 0]
     set data ""
+    set stored {}
     foreach e $order {
         if {[dict exists $o(-packed) $e]} {
             set packed [dict get $o(-packed) $e]
         } else {
             set packed [binary format $v* [sgi::pack [lindex $rows $e]]]
         }
-        lset starts $e $at
         lset lengths $e [string length $packed]
+        if {$o(-share) && [dict exists $stored $packed]} {
+            lset starts $e [dict get $stored $packed]
+            continue
+        }
+        dict set stored $packed $at
+        lset starts $e $at
         incr at [string length $packed]
         append data $packed
     }
@@ -163,4 +170,54 @@ proc sgi::expected {channels bpv matte} {
         }
     }
     return $out
+}
+
+# Decodes a big-endian SGI file in plain Tcl, independently of the module:
+# gives a dict of xsize, ysize, zsize, bpv, storage and channels, the last in
+# the form sgi::build takes (channels of rows from the bottom up).
+proc sgi::decode {bytes} {
+    binary scan $bytes Sucucu@4SuSuSuSu magic storage bpv dimension xsize ysize zsize
+    if {$magic != 474} { error "not a big-endian SGI file" }
+    set unit [expr {$bpv == 2 ? "Su" : "cu"}]
+    set rowBytes [expr {$xsize * $bpv}]
+    set storedY [expr {$dimension >= 2 ? $ysize : 1}]
+    set storedZ [expr {$dimension >= 3 ? $zsize : 1}]
+    set entries [expr {$ysize * $zsize}]
+    if {$storage} {
+        binary scan $bytes @512Iu${entries}Iu${entries} starts lengths
+    }
+    set channels {}
+    for {set z 0} {$z < $storedZ} {incr z} {
+        set rows {}
+        for {set y 0} {$y < $storedY} {incr y} {
+            set e [expr {$y + $z * $ysize}]
+            if {$storage} {
+                binary scan $bytes @[lindex $starts $e]${unit}[expr {[lindex $lengths $e] / $bpv}] units
+                lappend rows [sgi::unpack $units]
+            } else {
+                binary scan $bytes @[expr {512 + $e * $rowBytes}]${unit}$xsize row
+                lappend rows $row
+            }
+        }
+        lappend channels $rows
+    }
+    return [dict create xsize $xsize ysize $ysize zsize $zsize bpv $bpv storage $storage \
+        channels $channels]
+}
+
+proc sgi::unpack {units} {
+    set out {}
+    set i 0
+    while {1} {
+        set header [lindex $units $i]
+        set count [expr {$header & 0x7F}]
+        if {$count == 0} { return $out }
+        if {$header & 0x80} {
+            lappend out {*}[lrange $units [expr {$i + 1}] [expr {$i + $count}]]
+            incr i [expr {$count + 1}]
+        } else {
+            lappend out {*}[lrepeat $count [lindex $units [expr {$i + 1}]]]
+            incr i 2
+        }
+    }
 }
