@@ -9,6 +9,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
 .PHONY: all build test demo bench fuzz install clean
@@ -40,3 +41,12 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-*
+
+bench:
+	tools/install-deps bench
+	$(call configure,build-bench,-DCMAKE_BUILD_TYPE=Release)
+	tools/with-display bench/run build-bench
+
+fuzz:
+	tools/fuzz read $(FUZZ_SECONDS)
+	tools/fuzz data $(FUZZ_SECONDS)

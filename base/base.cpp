@@ -2,7 +2,6 @@
 // strings, files as binary channels, and photo blocks, behind the interface
 // table that the sgi module binds when it loads.
 #include <cstring>
-#include <string>
 
 #include "base.h"
 #include "base64.h"
@@ -110,25 +109,30 @@ void keepEncoder(DataHandle *handle, const Base64Encoder &encoder) {
     handle->state.column = encoder.column;
 }
 
+// Encodes straight into the string's own storage, grown beforehand.
+template <class Encode> void appendEncoded(DataHandle *handle, size_t room, Encode encode) {
+    Tcl_DString *text = handle->buffer;
+    const int before = Tcl_DStringLength(text);
+    Tcl_DStringSetLength(text, before + static_cast<int>(room));
+    Base64Encoder encoder = encoderOf(handle);
+    const size_t written = encode(encoder, Tcl_DStringValue(text) + before);
+    keepEncoder(handle, encoder);
+    Tcl_DStringSetLength(text, before + static_cast<int>(written));
+}
+
 int writeBytes(DataHandle *handle, const char *src, int count) {
     if (count <= 0) return 0;
     if (handle->mode == kPixoltChannelMode) return Tcl_Write(handle->chan, src, count);
     if (handle->mode != kBase64Writer) return -1;
-    Base64Encoder encoder = encoderOf(handle);
-    std::string text;
-    encoder.write(reinterpret_cast<const unsigned char *>(src), static_cast<size_t>(count), text);
-    keepEncoder(handle, encoder);
-    Tcl_DStringAppend(handle->buffer, text.data(), static_cast<int>(text.size()));
+    appendEncoded(handle, Base64Encoder::maxOutput(static_cast<size_t>(count)), [&](Base64Encoder &e, char *out) {
+        return e.write(reinterpret_cast<const unsigned char *>(src), static_cast<size_t>(count), out);
+    });
     return count;
 }
 
 int putCode(int code, DataHandle *handle) {
     if (code != kPixoltDone || handle->mode != kBase64Writer) return 0;
-    Base64Encoder encoder = encoderOf(handle);
-    std::string text;
-    encoder.finish(text);
-    keepEncoder(handle, encoder);
-    Tcl_DStringAppend(handle->buffer, text.data(), static_cast<int>(text.size()));
+    appendEncoded(handle, Base64Encoder::maxOutput(0), [](Base64Encoder &e, char *out) { return e.finish(out); });
     return 0;
 }
 

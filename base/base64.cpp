@@ -75,36 +75,50 @@ size_t Base64Decoder::read(unsigned char *dst, size_t count) {
     return produced;
 }
 
-void Base64Encoder::write(const unsigned char *src, size_t count, std::string &out) {
-    out.reserve(out.size() + (count + 2) / 3 * 4 * 78 / 76 + 4);
-    for (size_t i = 0; i < count; ++i) {
-        pending = (pending << 8) | src[i];
-        if (++pendingCount < 3) continue;
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            if (column == kBase64LineLength) {
-                out.push_back('\n');
-                column = 0;
-            }
-            out.push_back(kAlphabet[(pending >> shift) & 0x3F]);
-            ++column;
-        }
+namespace {
+
+// One group of four characters, with a line break first when the line is full.
+char *putGroup(uint32_t group, int symbols, int &column, char *out) {
+    if (column == kBase64LineLength) {
+        *out++ = '\n';
+        column = 0;
+    }
+    for (int i = 0; i < 4; ++i) out[i] = i < symbols ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    column += 4;
+    return out + 4;
+}
+
+}  // namespace
+
+size_t Base64Encoder::write(const unsigned char *src, size_t count, char *out) {
+    char *const start = out;
+    size_t i = 0;
+    // Complete the group that the last call left open.
+    while (pendingCount > 0 && pendingCount < 3 && i < count) {
+        pending = (pending << 8) | src[i++];
+        ++pendingCount;
+    }
+    if (pendingCount == 3) {
+        out = putGroup(pending, 4, column, out);
         pending = 0;
         pendingCount = 0;
     }
+    for (; i + 3 <= count; i += 3) {
+        const uint32_t group = uint32_t{src[i]} << 16 | uint32_t{src[i + 1]} << 8 | src[i + 2];
+        out = putGroup(group, 4, column, out);
+    }
+    for (; i < count; ++i) {
+        pending = (pending << 8) | src[i];
+        ++pendingCount;
+    }
+    return static_cast<size_t>(out - start);
 }
 
-void Base64Encoder::finish(std::string &out) {
-    if (pendingCount == 0) return;
+size_t Base64Encoder::finish(char *out) {
+    if (pendingCount == 0) return 0;
     const uint32_t group = pending << (8 * (3 - pendingCount));
-    const int symbols = pendingCount + 1;
-    for (int i = 0; i < 4; ++i) {
-        if (column == kBase64LineLength) {
-            out.push_back('\n');
-            column = 0;
-        }
-        out.push_back(i < symbols ? kAlphabet[(group >> (18 - 6 * i)) & 0x3F] : '=');
-        ++column;
-    }
+    char *end = putGroup(group, pendingCount + 1, column, out);
     pending = 0;
     pendingCount = 0;
+    return static_cast<size_t>(end - out);
 }

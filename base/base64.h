@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 inline constexpr int kBase64LineLength = 76;
 
@@ -28,8 +27,11 @@ struct Base64Encoder {
     uint32_t pending = 0;  // bytes waiting for a group of three
     int pendingCount = 0;
     int column = 0;
-    // Appends the text for the bytes that complete groups of three.
-    void write(const unsigned char *src, size_t count, std::string &out);
-    // Appends what is pending, padded with '='.
-    void finish(std::string &out);
+    // Room that write() or finish() may need for count more bytes.
+    static size_t maxOutput(size_t count) { return (count + 2) / 3 * 4 * 77 / 76 + 8; }
+    // Writes the text for the bytes that complete groups of three into out;
+    // gives the number of characters written.
+    size_t write(const unsigned char *src, size_t count, char *out);
+    // Writes what is pending, padded with '='.
+    size_t finish(char *out);
 };

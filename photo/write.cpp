@@ -67,28 +67,33 @@ int writeError(Tcl_Interp *interp, const char *fileName) {
     return TCL_ERROR;
 }
 
-void splitRow(const unsigned char *pixel, const Tk_PhotoImageBlock &block,
-              const PixelLayout &layout, SgiFile &file) {
-    for (int x = 0; x < block.width; ++x, pixel += block.pixelSize) {
-        file.redRow[x] = pixel[0];
-        file.greenRow[x] = pixel[layout.green];
-        file.blueRow[x] = pixel[layout.blue];
-        if (layout.channels == 4) file.matteRow[x] = pixel[layout.alpha];
-    }
+// Channel z of photo row r, as the 16-bit values putrow takes.
+void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, int z,
+                   uint16_t *values) {
+    const int at[] = {0, layout.green, layout.blue, layout.alpha};
+    const unsigned char *pixel = block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0] + at[z];
+    const size_t step = static_cast<size_t>(block.pixelSize);
+    for (int x = 0; x < block.width; ++x) values[x] = pixel[x * step];
 }
 
+// The photo's top row is the file's top row, ysize - 1, so rows go from the
+// top of the photo down.  Packed rows land in the order written, row after
+// row; verbatim rows have places of their own, and are written channel after
+// channel so that the channel never has to seek back: the same bytes.
 bool writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
-    uint8_t *const channelRows[] = {file.redRow.get(), file.greenRow.get(), file.blueRow.get(),
-                                    file.matteRow.get()};
-    // The photo's top row is the file's top row, ysize - 1.
-    for (int r = 0; r < block.height; ++r) {
-        const int y = block.height - 1 - r;
-        splitRow(block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0], block,
-                 layout, file);
-        for (int z = 0; z < layout.channels; ++z) {
-            std::copy(channelRows[z], channelRows[z] + block.width, file.valueRow.get());
-            if (putrow(file.image, file.valueRow.get(), y, z) == -1) return false;
-        }
+    uint16_t *values = file.valueRow.get();
+    auto writeOne = [&](int r, int z) {
+        gatherChannel(block, layout, r, z, values);
+        return putrow(file.image, values, block.height - 1 - r, z) != -1;
+    };
+    if (isRunLength(file.image.header)) {
+        for (int r = 0; r < block.height; ++r)
+            for (int z = 0; z < layout.channels; ++z)
+                if (!writeOne(r, z)) return false;
+    } else {
+        for (int z = 0; z < layout.channels; ++z)
+            for (int r = block.height - 1; r >= 0; --r)
+                if (!writeOne(r, z)) return false;
     }
     return true;
 }
@@ -150,12 +155,7 @@ int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataH
     if (checkWriteRequest(interp, format, block, settings) != TCL_OK) return TCL_ERROR;
     const PixelLayout layout = layoutOf(block, settings.matte);
 
-    const size_t width = static_cast<size_t>(block.width);
-    file.redRow = tclAllocArray<uint8_t>(width);
-    file.greenRow = tclAllocArray<uint8_t>(width);
-    file.blueRow = tclAllocArray<uint8_t>(width);
-    file.matteRow = tclAllocArray<uint8_t>(width);
-    file.valueRow = tclAllocArray<uint16_t>(width);
+    file.valueRow = tclAllocArray<uint16_t>(static_cast<size_t>(block.width));
 
     file.image.header.magic = kSgiMagic;
     const uint16_t type = settings.compression ? 0x101 : 0x001;

@@ -198,10 +198,6 @@ int64_t image_seek(SgiImage &image, int y, int z) {
 }
 
 void sgiClose(SgiFile &file) {
-    file.redRow.reset();
-    file.greenRow.reset();
-    file.blueRow.reset();
-    file.matteRow.reset();
     file.pixelRow.reset();
     file.valueRow.reset();
 }

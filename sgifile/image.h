@@ -91,9 +91,8 @@ template <class T> TclArray<T> tclAllocArray(size_t count) {
 // An image and the row buffers of one read or write.
 struct SgiFile {
     SgiImage image;
-    TclArray<uint8_t> redRow, greenRow, blueRow, matteRow;  // writer: one channel each
-    TclArray<uint8_t> pixelRow;                             // reader: interleaved 8-bit row
-    TclArray<uint16_t> valueRow;                            // a row of channel values
+    TclArray<uint8_t> pixelRow;   // reader: interleaved 8-bit row
+    TclArray<uint16_t> valueRow;  // a row of one channel's values
 };
 
 // Bytes of rowBuffer for a row of xsize values.  Covers the encoder's worst

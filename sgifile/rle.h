@@ -30,3 +30,4 @@ size_t image_rle_compact(const void *values, int valueWidth, void *packed, int p
 // terminator, or a width is not 1 or 2.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth);
+

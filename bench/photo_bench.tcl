@@ -1,0 +1,101 @@
+# The format against Tk's own, in one tclsh with Tk: every case several
+# times after a warm-up, the median, and its ratio to the reference.
+# Usage: tclsh photo_bench.tcl BENCHDIR MAKE_PICTURES [RUNS]
+package require Tk
+wm withdraw .
+package require pixolt::sgi
+
+lassign $argv dir makePictures runs
+if {$runs eq ""} { set runs 5 }
+file mkdir $dir
+
+# Median seconds of a script, run once first to warm up.
+proc median {script} {
+    uplevel 1 $script
+    set times {}
+    for {set i 0} {$i < $::runs} {incr i} {
+        set t [clock microseconds]
+        uplevel 1 $script
+        lappend times [expr {([clock microseconds] - $t) / 1e6}]
+    }
+    return [lindex [lsort -real $times] [expr {$::runs / 2}]]
+}
+
+proc readBytes {path} {
+    set f [open $path rb]
+    set bytes [read $f]
+    close $f
+    return $bytes
+}
+
+set rows {}
+proc row {case picture ours reference limit} {
+    set ratio [expr {$ours / $reference}]
+    lappend ::rows [list $case $picture $ours $reference $ratio $limit \
+        [expr {$limit eq "" ? "" : ($ratio <= $limit ? "met" : "MISSED")}]]
+    puts [format "%-44s %-14s %8.3f s %8.3f s %6.2f %s" $case $picture $ours $reference $ratio \
+        [expr {$limit eq "" ? "" : "(target <= $limit)"}]]
+    flush stdout
+}
+
+proc makePictures {kind size channels} {
+    set base [file join $::dir $kind-$size-$channels]
+    if {![file exists $base-verbatim.sgi]} {
+        exec $::makePictures $kind $size $channels $base-verbatim.sgi $base-channelwise.sgi
+    }
+    return $base
+}
+
+puts [format "%-44s %-14s %10s %10s %6s" case picture ours reference ratio]
+foreach kind {rendered noisy} {
+    foreach channels {3 4} {
+        set picture "$kind [expr {$channels == 4 ? "RGBA" : "RGB"}]"
+        set base [makePictures $kind 4096 $channels]
+        set photo [image create photo -file $base-verbatim.sgi]
+        set matte [expr {$channels == 4}]
+        $photo write $base.ppm -format ppm
+        $photo write $base.png -format png
+        $photo write $base-rle.sgi -format [list sgi -matte $matte]
+        set pngData [binary encode base64 -maxlen 76 [readBytes $base.png]]
+        set sgiData [binary encode base64 -maxlen 76 [readBytes $base-rle.sgi]]
+
+        set ppmRead [median {image delete [image create photo -file $base.ppm]}]
+        row "read SGI run-length / Tk PPM read" $picture \
+            [median {image delete [image create photo -file $base-rle.sgi]}] $ppmRead 1.0
+        row "read SGI verbatim / Tk PPM read" $picture \
+            [median {image delete [image create photo -file $base-verbatim.sgi]}] $ppmRead 1.0
+        set ownRead [median {image delete [image create photo -file $base-rle.sgi]}]
+        row "read SGI channel after channel / ours" $picture \
+            [median {image delete [image create photo -file $base-channelwise.sgi]}] $ownRead ""
+        row "  the same / Tk PPM read" $picture \
+            [median {image delete [image create photo -file $base-channelwise.sgi]}] $ppmRead 1.0
+        row "read SGI -data base64 / Tk PNG -data" $picture \
+            [median {image delete [image create photo -data $sgiData]}] \
+            [median {image delete [image create photo -data $pngData]}] 0.5
+        set pngWrite [median {$photo write $dir/out.png -format png}]
+        row "write SGI run-length / Tk PNG write" $picture \
+            [median {$photo write $dir/out.sgi -format [list sgi -matte $matte]}] $pngWrite 0.15
+        row "write SGI verbatim / Tk PNG write" $picture \
+            [median {$photo write $dir/out.sgi -format [list sgi -matte $matte -compression none]}] \
+            $pngWrite 0.15
+        row "data -format sgi / data -format png" $picture \
+            [median {$photo data -format [list sgi -matte $matte]}] [median {$photo data -format png}] 0.3
+        image delete $photo
+    }
+}
+
+# Time per pixel as the picture grows, against 1024 x 1024.
+set perPixel {}
+foreach size {1024 2048 4096 8192} {
+    set base [makePictures rendered $size 4]
+    if {![file exists $base-rle.sgi]} {
+        set photo [image create photo -file $base-verbatim.sgi]
+        $photo write $base-rle.sgi -format sgi
+        image delete $photo
+    }
+    set t [median {image delete [image create photo -file $base-rle.sgi]}]
+    dict set perPixel $size [expr {$t / ($size * $size)}]
+    row "read SGI run-length ${size}² / per pixel at 1024²" "rendered RGBA" \
+        [expr {[dict get $perPixel $size] * 1024 * 1024}] [expr {[dict get $perPixel 1024] * 1024 * 1024}] ""
+}
+exit
