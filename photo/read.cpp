@@ -13,6 +13,8 @@ namespace {
 
 // Data objects are copied to the temporary file in pieces of this size.
 constexpr int kCopyChunk = 2048;
+// Channel buffer for files whose packed rows lie in the order they are read.
+constexpr int kSequentialBuffer = 256 * 1024;
 
 struct Region {
     int width;
@@ -81,6 +83,19 @@ bool copyDataToFile(DataHandle &data, Tcl_Channel out) {
     return true;
 }
 
+// True when the packed rows that are read first lie one after the other in
+// the file, as writers that go row after row store them: then the channel
+// is read straight through, and a large buffer saves system calls.  Files
+// stored channel after channel are sought row by row, where a large buffer
+// would only be refilled for nothing.
+bool packedRowsInReadingOrder(const SgiImage &image) {
+    const SgiHeader &h = image.header;
+    if (!isRunLength(h) || h.dimension != 3 || h.zsize < 2) return isRunLength(h);
+    const int64_t first = rowTableEntry(h, h.ysize - 1, 0), second = rowTableEntry(h, h.ysize - 1, 1);
+    return static_cast<uint64_t>(second) < image.tableEntries &&
+           uint64_t{image.rowStart[first]} + static_cast<uint32_t>(image.rowLength[first]) == image.rowStart[second];
+}
+
 }  // namespace
 
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
@@ -96,6 +111,7 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
         return TCL_ERROR;
     }
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
+    if (packedRowsInReadingOrder(file.image)) Tcl_SetChannelBufferSize(handle->chan, kSequentialBuffer);
 
     const Region region = clipRegion(fileWidth, fileHeight, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;

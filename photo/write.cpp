@@ -16,6 +16,8 @@ namespace {
 constexpr int kFilePermissions = 0644;
 // The temporary file is copied into the encoder in pieces of this size.
 constexpr int kCopyChunk = 2048;
+// Rows are written straight through; a large buffer saves system calls.
+constexpr int kWriteBuffer = 1024 * 1024;
 // The header keeps width and height in 16 bits.
 constexpr int kMaxSide = 65535;
 
@@ -72,6 +74,11 @@ void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, i
                    uint16_t *values) {
     const int at[] = {0, layout.green, layout.blue, layout.alpha};
     const unsigned char *pixel = block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0] + at[z];
+    if (block.pixelSize == 4) {
+        // A fixed step lets the compiler vectorise Tk's own layout.
+        for (int x = 0; x < block.width; ++x) values[x] = pixel[4 * static_cast<size_t>(x)];
+        return;
+    }
     const size_t step = static_cast<size_t>(block.pixelSize);
     for (int x = 0; x < block.width; ++x) values[x] = pixel[x * step];
 }
@@ -157,6 +164,7 @@ int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataH
 
     file.valueRow = tclAllocArray<uint16_t>(static_cast<size_t>(block.width));
 
+    Tcl_SetChannelBufferSize(handle->chan, kWriteBuffer);
     file.image.header.magic = kSgiMagic;
     const uint16_t type = settings.compression ? 0x101 : 0x001;
     const auto channels = static_cast<uint16_t>(layout.channels);

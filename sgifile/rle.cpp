@@ -6,10 +6,35 @@ namespace {
 // n - 2 (so that a row's last two values end up in repeat packets), but
 // never less than pos.
 template <class V> size_t nextTripleRun(const V *v, size_t pos, size_t n) {
-    for (size_t p = pos; p + 2 < n; ++p) {
+    size_t p = pos;
+    // Eight places at a time without a branch each: in noise the test of
+    // every place alone is a coin the processor keeps guessing wrong.
+    for (; p + 10 <= n; p += 8) {
+        unsigned found = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            found |= static_cast<unsigned>((v[p + k] == v[p + k + 1]) & (v[p + k + 1] == v[p + k + 2])) << k;
+        if (found != 0) return p + static_cast<size_t>(__builtin_ctz(found));
+    }
+    for (; p + 2 < n; ++p) {
         if (v[p] == v[p + 1] && v[p + 1] == v[p + 2]) return p;
     }
     return n >= pos + 2 ? n - 2 : pos;
+}
+
+// How many values from v[p] on equal v[p] (at least 1).
+template <class V> size_t runLength(const V *v, size_t p, size_t n) {
+    const V value = v[p];
+    size_t q = p + 1;
+    // Most runs are short; only long ones are worth comparing eight at a time.
+    for (const size_t shortEnd = p + 16 < n ? p + 16 : n; q < shortEnd; ++q)
+        if (v[q] != value) return q - p;
+    for (; q + 8 <= n; q += 8) {
+        unsigned differ = 0;
+        for (unsigned k = 0; k < 8; ++k) differ |= static_cast<unsigned>(v[q + k] != value) << k;
+        if (differ != 0) return q + static_cast<size_t>(__builtin_ctz(differ)) - p;
+    }
+    while (q < n && v[q] == value) ++q;
+    return q - p;
 }
 
 template <class V, class P> size_t compact(const V *v, P *out, size_t n) {
@@ -24,8 +49,7 @@ template <class V, class P> size_t compact(const V *v, P *out, size_t n) {
             for (size_t i = 0; i < k; ++i) *o++ = static_cast<P>(v[pos + i]);
             pos += k;
         }
-        size_t run = 1;
-        while (p + run < n && v[p + run] == v[p]) ++run;
+        const size_t run = runLength(v, p, n);
         for (size_t left = run; left > 0;) {
             const size_t k = left <= kRleMaxCount ? left : kRleMaxCount;
             *o++ = static_cast<P>(k);
