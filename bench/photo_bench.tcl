@@ -84,18 +84,24 @@ foreach kind {rendered noisy} {
     }
 }
 
-# Time per pixel as the picture grows, against 1024 x 1024.
+# Time per pixel as the picture grows, against 1024 x 1024, ours and Tk's
+# PPM read of the same pixels: both pay for Tk's photo memory, whose first
+# touch costs more per pixel once it no longer comes back from the heap.
 set perPixel {}
 foreach size {1024 2048 4096 8192} {
     set base [makePictures rendered $size 4]
     if {![file exists $base-rle.sgi]} {
         set photo [image create photo -file $base-verbatim.sgi]
         $photo write $base-rle.sgi -format sgi
+        $photo write $base.ppm -format ppm
         image delete $photo
     }
-    set t [median {image delete [image create photo -file $base-rle.sgi]}]
-    dict set perPixel $size [expr {$t / ($size * $size)}]
-    row "read SGI run-length ${size}² / per pixel at 1024²" "rendered RGBA" \
-        [expr {[dict get $perPixel $size] * 1024 * 1024}] [expr {[dict get $perPixel 1024] * 1024 * 1024}] ""
+    set pixels [expr {$size * $size / (1024.0 * 1024.0)}]
+    dict set perPixel $size sgi [expr {[median {image delete [image create photo -file $base-rle.sgi]}] / $pixels}]
+    dict set perPixel $size ppm [expr {[median {image delete [image create photo -file $base.ppm]}] / $pixels}]
+    foreach kind {sgi ppm} what {"SGI run-length" "Tk PPM"} {
+        row "read $what ${size}² per 1024² / at 1024²" "rendered RGBA" \
+            [dict get $perPixel $size $kind] [dict get $perPixel 1024 $kind] ""
+    }
 }
 exit

@@ -10,7 +10,7 @@ namespace {
 
 // Tk refuses photos whose pixel buffer would not fit an int; so do we, and
 // keep far below to stay within the fuzzer's memory.
-constexpr int64_t kMaxPixels = 1 << 24;
+constexpr int64_t kMaxPixels = 1 << 22;
 
 FakePhoto &photoOf(Tk_PhotoHandle handle) { return *reinterpret_cast<FakePhoto *>(handle); }
 
