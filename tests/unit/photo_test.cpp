@@ -16,6 +16,12 @@ struct Match {
     int width, height;
 };
 
+void expectMatch(const Match &got, const Match &want) {
+    EXPECT_EQ(got.matched, want.matched);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+}
+
 Match matchChannel(const Bytes &bytes, const char *format = nullptr) {
     ChannelGuard chan(channelOver(bytes));
     Tcl_Obj *formatObj = format ? Tcl_NewStringObj(format, -1) : nullptr;
@@ -88,10 +94,7 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Match m = matchChannel(c.bytes);
-        EXPECT_EQ(m.matched, c.want.matched);
-        EXPECT_EQ(m.width, c.want.width);
-        EXPECT_EQ(m.height, c.want.height);
+        expectMatch(matchChannel(c.bytes), c.want);
     }
 }
 
@@ -141,10 +144,7 @@ TEST(ObjMatch, TakesBinaryDataAndBase64) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Match m = matchObject(c.data);
-        EXPECT_EQ(m.matched, c.want.matched);
-        EXPECT_EQ(m.width, c.want.width);
-        EXPECT_EQ(m.height, c.want.height);
+        expectMatch(matchObject(c.data), c.want);
     }
 }
 
