@@ -7,8 +7,12 @@ namespace {
 // never less than pos.
 template <class V> size_t nextTripleRun(const V *v, size_t pos, size_t n) {
     size_t p = pos;
-    // Eight places at a time without a branch each: in noise the test of
-    // every place alone is a coin the processor keeps guessing wrong.
+    // Where runs are frequent the next one is close: try a few places alone.
+    for (const size_t nearEnd = pos + 4; p < nearEnd && p + 2 < n; ++p) {
+        if (v[p] == v[p + 1] && v[p + 1] == v[p + 2]) return p;
+    }
+    // Then eight places at a time without a branch each: in noise the test
+    // of every place alone is a coin the processor keeps guessing wrong.
     for (; p + 10 <= n; p += 8) {
         unsigned found = 0;
         for (unsigned k = 0; k < 8; ++k)

@@ -1,6 +1,7 @@
 #include "fake_photo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <tcl.h>
 
@@ -9,8 +10,8 @@
 namespace {
 
 // Tk refuses photos whose pixel buffer would not fit an int; so do we, and
-// keep far below to stay within the fuzzer's memory.
-constexpr int64_t kMaxPixels = 1 << 22;
+// keep far below, so that each input runs fast and within the fuzzer's memory.
+constexpr int64_t kMaxPixels = 1 << 18;
 
 FakePhoto &photoOf(Tk_PhotoHandle handle) { return *reinterpret_cast<FakePhoto *>(handle); }
 
@@ -56,6 +57,8 @@ PixoltStubs table;
 Tcl_Interp *startFuzzEnvironment() {
     static Tcl_Interp *interp = nullptr;
     if (interp != nullptr) return interp;
+    // The reader's message on channel counts would flood the fuzzer's log.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
     interp = createPlainInterp();
     Tcl_InitStubs(interp, "8.6", 0);
     table = pixoltBaseTable();
