@@ -4,9 +4,16 @@
 
 set ::magick /usr/bin/convert
 set ::python /usr/bin/python3
+
+# Runs one of the programs.  A sanitizer runtime preloaded into this tclsh is
+# kept out of them: their own leaks are not ours to report.
+proc oracle {args} {
+    exec env -u LD_PRELOAD {*}$args
+}
+
 testConstraint imagemagick [file executable $::magick]
 testConstraint pillow [expr {[file executable $::python] &&
-    ![catch {exec $::python -c "import PIL.SgiImagePlugin"}]}]
+    ![catch {oracle $::python -c "import PIL.SgiImagePlugin"}]}]
 testConstraint netpbm [expr {[auto_execok pnmtosgi] ne "" && [auto_execok sgitopnm] ne ""}]
 
 # The sizes every tool is tried at: tiny, odd, and wider than 2000.
@@ -59,7 +66,7 @@ proc rgbaOf {channels} {
 
 # What a program prints, as bytes (exec would decode it as text).
 proc execBytes {args} {
-    set pipe [open |[list {*}$args 2>/dev/null] rb]
+    set pipe [open |[list env -u LD_PRELOAD {*}$args 2>/dev/null] rb]
     set bytes [read $pipe]
     close $pipe
     return $bytes
