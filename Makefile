@@ -48,5 +48,5 @@ bench:
 	tools/with-display bench/run build-bench
 
 fuzz:
-	tools/fuzz read $(FUZZ_SECONDS)
-	tools/fuzz data $(FUZZ_SECONDS)
+	tests/fuzz/run read $(FUZZ_SECONDS)
+	tests/fuzz/run data $(FUZZ_SECONDS)
