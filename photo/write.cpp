@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include "../sgifile/byteorder.h"
 #include "../sgifile/rowwriter.h"
