@@ -6,15 +6,7 @@
 #include "base.h"
 #include "base64.h"
 
-#define PIXOLT_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
-
-constexpr char kVersion[] = "1.4.3";
-// Modes of the handles this package prepares.
-constexpr int32_t kRawReader = 262;
-constexpr int32_t kBase64Reader = 263;
-constexpr int32_t kBase64Writer = 264;
 
 Tcl_Channel openChannel(Tcl_Interp *interp, const char *fileName, int permissions) {
     Tcl_Channel chan = Tcl_OpenFileChannel(interp, fileName, permissions ? "w" : "r", permissions);
@@ -26,42 +18,48 @@ Tcl_Channel openChannel(Tcl_Interp *interp, const char *fileName, int permission
     return chan;
 }
 
-// The first character of the object's string, as a byte, without turning
-// the whole string into a byte array.
-int firstByteOf(Tcl_Obj *data) {
-    int length;
-    const char *text = Tcl_GetStringFromObj(data, &length);
-    if (length == 0) return -1;
-    Tcl_UniChar first;
-    Tcl_UtfToUniChar(text, &first);
-    return first & 0xFF;
-}
-
 bool isByteArray(Tcl_Obj *data) {
     static const Tcl_ObjType *byteArrayType = Tcl_GetObjType("bytearray");
     return data->typePtr != nullptr && data->typePtr == byteArrayType;
 }
 
-// Data whose first byte is the format's own first byte is taken as the image
-// bytes; any other data must be base64 text.
+// The first character of a string, without looking further.
+int firstCharOf(const char *text, Tcl_Size length) {
+    if (length == 0) return -1;
+    PixoltUniChar first = 0;
+    Tcl_UtfToUniChar(text, &first);
+    return static_cast<int>(first);
+}
+
+int startReader(DataHandle *handle, int32_t mode, const void *data, Tcl_Size length) {
+    handle->data = static_cast<const unsigned char *>(data);
+    handle->state.remaining = length;
+    handle->mode = mode;
+    return 1;
+}
+
+// Text that may be base64; it is decoded only as far as it is read.
+int startBase64(DataHandle *handle, const void *text, Tcl_Size length) {
+    if (!base64MayStart(static_cast<const unsigned char *>(text), static_cast<size_t>(length))) return 0;
+    return startReader(handle, kPixoltBase64Reader, text, length);
+}
+
+// A byte array is taken as bytes and a string as characters, each as it
+// stands: neither gets the other form made for it (a large picture of
+// another format would otherwise be copied for nothing).  Data whose first
+// byte is the format's own first byte is the image's bytes; anything else
+// must be base64 text.
 int initDataReader(Tcl_Obj *data, int firstByte, DataHandle *handle) {
     *handle = DataHandle{};
-    int length = 0;
-    if (isByteArray(data) || firstByteOf(data) == firstByte) {
+    Tcl_Size length = 0;
+    if (isByteArray(data)) {
         const unsigned char *bytes = Tcl_GetByteArrayFromObj(data, &length);
-        if (length > 0 && bytes[0] == firstByte) {
-            handle->data = bytes;
-            handle->state.remaining = length;
-            handle->mode = kRawReader;
-            return 1;
-        }
+        if (length > 0 && bytes[0] == firstByte) return startReader(handle, kPixoltRawReader, bytes, length);
+        return startBase64(handle, bytes, length);
     }
-    const auto *text = reinterpret_cast<const unsigned char *>(Tcl_GetStringFromObj(data, &length));
-    if (length == 0 || !base64IsValid(text, static_cast<size_t>(length))) return 0;
-    handle->data = text;
-    handle->state.remaining = length;
-    handle->mode = kBase64Reader;
-    return 1;
+    const char *text = Tcl_GetStringFromObj(data, &length);
+    if (firstCharOf(text, length) == firstByte) return startReader(handle, kPixoltCharReader, text, length);
+    return startBase64(handle, text, length);
 }
 
 int readBase64(DataHandle *handle, char *dst, int count) {
@@ -72,22 +70,66 @@ int readBase64(DataHandle *handle, char *dst, int count) {
     handle->data = decoder.next;
     handle->state.bits = decoder.bits;
     handle->state.bitCount = decoder.bitCount;
-    return static_cast<int>(produced);
+    if (decoder.invalid) handle->state.failed = 1;
+    return produced == 0 && decoder.invalid ? -1 : static_cast<int>(produced);
+}
+
+int readRaw(DataHandle *handle, char *dst, int count) {
+    const int n = handle->state.remaining < count ? static_cast<int>(handle->state.remaining) : count;
+    if (n <= 0) return 0;
+    std::memcpy(dst, handle->data, static_cast<size_t>(n));
+    handle->data += n;
+    handle->state.remaining -= n;
+    return n;
+}
+
+// Each character of the string is one byte; one above U+00FF means the
+// string is not image bytes after all.
+int readChars(DataHandle *handle, char *dst, int count) {
+    int produced = 0;
+    while (produced < count && handle->state.remaining > 0) {
+        PixoltUniChar ch = 0;
+        const int used = Tcl_UtfToUniChar(reinterpret_cast<const char *>(handle->data), &ch);
+        if (ch > 0xFF) {
+            handle->state.failed = 1;
+            break;
+        }
+        dst[produced++] = static_cast<char>(ch);
+        handle->data += used;
+        handle->state.remaining -= used;
+    }
+    return produced == 0 && handle->state.failed ? -1 : produced;
 }
 
 int readBytes(DataHandle *handle, char *dst, int count) {
     if (count <= 0) return 0;
+    if (handle->mode != kPixoltChannelMode && handle->state.failed) return -1;
     switch (handle->mode) {
-    case kPixoltChannelMode: return Tcl_Read(handle->chan, dst, count);
-    case kBase64Reader: return readBase64(handle, dst, count);
-    case kRawReader: {
-        const int n = handle->state.remaining < count ? static_cast<int>(handle->state.remaining) : count;
-        if (n <= 0) return 0;
-        std::memcpy(dst, handle->data, static_cast<size_t>(n));
-        handle->data += n;
-        handle->state.remaining -= n;
-        return n;
+    case kPixoltChannelMode: return static_cast<int>(Tcl_Read(handle->chan, dst, count));
+    case kPixoltBase64Reader: return readBase64(handle, dst, count);
+    case kPixoltRawReader: return readRaw(handle, dst, count);
+    case kPixoltCharReader: return readChars(handle, dst, count);
+    default: return -1;
     }
+}
+
+// Bytes from where the channel stands to its end, leaving it where it stood.
+int64_t channelRemaining(Tcl_Channel chan) {
+    const Tcl_WideInt here = Tcl_Tell(chan);
+    if (here < 0) return -1;
+    const Tcl_WideInt end = Tcl_Seek(chan, 0, SEEK_END);
+    if (Tcl_Seek(chan, here, SEEK_SET) != here || end < here) return -1;
+    return end - here;
+}
+
+// Exact for channels and bytes; for text, the characters left bound what
+// they can give (a character is at most one byte, four of base64 at most three).
+int64_t remainingBytes(DataHandle *handle) {
+    switch (handle->mode) {
+    case kPixoltChannelMode: return channelRemaining(handle->chan);
+    case kPixoltRawReader:
+    case kPixoltCharReader: return handle->state.remaining;
+    case kPixoltBase64Reader: return base64MostBytes(handle->state.remaining, handle->state.bitCount);
     default: return -1;
     }
 }
@@ -95,7 +137,7 @@ int readBytes(DataHandle *handle, char *dst, int count) {
 void initDataWriter(Tcl_DString *buffer, DataHandle *handle) {
     handle->buffer = buffer;
     handle->data = nullptr;
-    handle->mode = kBase64Writer;
+    handle->mode = kPixoltBase64Writer;
     handle->state = DataHandleState{};
 }
 
@@ -109,31 +151,37 @@ void keepEncoder(DataHandle *handle, const Base64Encoder &encoder) {
     handle->state.column = encoder.column;
 }
 
-// Encodes straight into the string's own storage, grown beforehand.
-template <class Encode> void appendEncoded(DataHandle *handle, size_t room, Encode encode) {
+// Encodes straight into the string's own storage, grown beforehand; false,
+// with the string as it was, when the growth would pass what a Tcl string
+// can hold (its length and the terminating null in Tcl_Size).
+template <class Encode> bool appendEncoded(DataHandle *handle, size_t room, Encode encode) {
     Tcl_DString *text = handle->buffer;
-    const int before = Tcl_DStringLength(text);
-    Tcl_DStringSetLength(text, before + static_cast<int>(room));
+    const Tcl_Size before = Tcl_DStringLength(text);
+    if (room >= static_cast<size_t>(TCL_SIZE_MAX - before)) return false;
+    Tcl_DStringSetLength(text, before + static_cast<Tcl_Size>(room));
     Base64Encoder encoder = encoderOf(handle);
     const size_t written = encode(encoder, Tcl_DStringValue(text) + before);
     keepEncoder(handle, encoder);
-    Tcl_DStringSetLength(text, before + static_cast<int>(written));
+    Tcl_DStringSetLength(text, before + static_cast<Tcl_Size>(written));
+    return true;
 }
 
 int writeBytes(DataHandle *handle, const char *src, int count) {
     if (count <= 0) return 0;
-    if (handle->mode == kPixoltChannelMode) return Tcl_Write(handle->chan, src, count);
-    if (handle->mode != kBase64Writer) return -1;
-    appendEncoded(handle, Base64Encoder::maxOutput(static_cast<size_t>(count)), [&](Base64Encoder &e, char *out) {
+    if (handle->mode == kPixoltChannelMode) return static_cast<int>(Tcl_Write(handle->chan, src, count));
+    if (handle->mode != kPixoltBase64Writer) return -1;
+    const bool appended = appendEncoded(handle, Base64Encoder::maxOutput(static_cast<size_t>(count)),
+                                        [&](Base64Encoder &e, char *out) {
         return e.write(reinterpret_cast<const unsigned char *>(src), static_cast<size_t>(count), out);
     });
-    return count;
+    return appended ? count : -1;
 }
 
 int putCode(int code, DataHandle *handle) {
-    if (code != kPixoltDone || handle->mode != kBase64Writer) return 0;
-    appendEncoded(handle, Base64Encoder::maxOutput(0), [](Base64Encoder &e, char *out) { return e.finish(out); });
-    return 0;
+    if (code != kPixoltDone || handle->mode != kPixoltBase64Writer) return 0;
+    const bool appended = appendEncoded(handle, Base64Encoder::maxOutput(0),
+                                        [](Base64Encoder &e, char *out) { return e.finish(out); });
+    return appended ? 0 : -1;
 }
 
 int putPhotoBlock(Tcl_Interp *interp, Tk_PhotoHandle photo, Tk_PhotoImageBlock *block, int x,
@@ -145,7 +193,7 @@ int expandPhoto(Tcl_Interp *interp, Tk_PhotoHandle photo, int width, int height)
     return Tk_PhotoExpand(interp, photo, width, height);
 }
 
-int splitList(Tcl_Interp *interp, Tcl_Obj *list, int *count, Tcl_Obj ***elements) {
+int splitList(Tcl_Interp *interp, Tcl_Obj *list, Tcl_Size *count, Tcl_Obj ***elements) {
     if (list == nullptr) {
         *count = 0;
         *elements = nullptr;
@@ -159,6 +207,7 @@ PixoltStubs makeTable() {
     table.OpenChannel = openChannel;
     table.InitDataReader = initDataReader;
     table.InitDataWriter = initDataWriter;
+    table.RemainingBytes = remainingBytes;
     table.ReadBytes = readBytes;
     table.PutCode = putCode;
     table.WriteBytes = writeBytes;
@@ -174,10 +223,10 @@ const PixoltStubs kTable = makeTable();
 const PixoltStubs &pixoltBaseTable() { return kTable; }
 
 PIXOLT_EXPORT int Pixoltbase_Init(Tcl_Interp *interp) {
-    if (Tcl_InitStubs(interp, "8.3", 0) == nullptr) return TCL_ERROR;
-    if (Tk_InitStubs(interp, "8.3", 0) == nullptr) return TCL_ERROR;
-    return Tcl_PkgProvideEx(interp, "pixolt::base", kVersion,
-                            const_cast<PixoltStubs *>(&kTable));
+    // Tk_PhotoPutBlock and Tk_PhotoExpand take the interpreter from Tk 8.5 on.
+    if (Tcl_InitStubs(interp, PIXOLT_BASE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
+    if (Tk_InitStubs(interp, PIXOLT_BASE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
+    return Tcl_PkgProvideEx(interp, "pixolt::base", PIXOLT_VERSION, const_cast<PixoltStubs *>(&kTable));
 }
 
 PIXOLT_EXPORT int Pixoltbase_SafeInit(Tcl_Interp *interp) { return Pixoltbase_Init(interp); }

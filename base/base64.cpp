@@ -21,22 +21,12 @@ constexpr std::array<uint8_t, 256> kDecode = makeDecodeTable();
 
 }  // namespace
 
-bool base64IsValid(const unsigned char *text, size_t length) {
-    size_t symbols = 0, padding = 0;
+bool base64MayStart(const unsigned char *text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         const uint8_t v = kDecode[text[i]];
-        if (v == kSpace) continue;
-        if (v == kInvalid) return false;
-        if (v == kPadding) {
-            if (++padding > 2) return false;
-        } else if (padding > 0) {
-            return false;  // data after the padding
-        } else {
-            ++symbols;
-        }
+        if (v != kSpace) return v < 64;
     }
-    if (symbols % 4 == 1) return false;
-    return padding == 0 || (symbols + padding) % 4 == 0;
+    return false;
 }
 
 size_t Base64Decoder::read(unsigned char *dst, size_t count) {
@@ -63,7 +53,12 @@ size_t Base64Decoder::read(unsigned char *dst, size_t count) {
             next = end;
             break;
         }
-        if (v >= 64) continue;  // white space; validation has ruled out the rest
+        if (v == kInvalid) {
+            invalid = true;
+            next = end;
+            break;
+        }
+        if (v == kSpace) continue;
         bits = (bits << 6) | v;
         bitCount += 6;
         if (bitCount >= 8) {

@@ -1,6 +1,7 @@
 // Base64 as the base package reads and writes image data: a streaming
-// decoder that skips white space, and an encoder that breaks lines at 76
-// characters.  No Tcl here, so the codec can be tested on its own.
+// decoder that skips white space and stops at the padding or at the first
+// character that base64 does not have, and an encoder that breaks lines at
+// 76 characters.  No Tcl here, so the codec can be tested on its own.
 #pragma once
 
 #include <cstddef>
@@ -8,18 +9,23 @@
 
 inline constexpr int kBase64LineLength = 76;
 
-// True when text is base64: alphabet characters and white space, with at
-// most two '=' at the end (white space may follow), and a character count
-// that a decoder can use (not 1 more than a multiple of 4).
-bool base64IsValid(const unsigned char *text, size_t length);
+// True when the first character of text that is not white space is one of
+// base64's 64 symbols: all that is looked at before the decoder runs.
+bool base64MayStart(const unsigned char *text, size_t length);
+
+// The most bytes that `length` more characters of text can give, with
+// bitCount bits already carried.
+inline int64_t base64MostBytes(int64_t length, int bitCount) { return (6 * length + bitCount) / 8; }
 
 struct Base64Decoder {
     const unsigned char *next;
     const unsigned char *end;
     uint32_t bits = 0;
     int bitCount = 0;
+    bool invalid = false;  // a character base64 does not have was met
     // Decodes up to count bytes into dst; returns how many it gave, fewer
-    // only when the text is used up.
+    // only when the text is used up, its padding reached, or it turned out
+    // invalid.
     size_t read(unsigned char *dst, size_t count);
 };
 

@@ -5,16 +5,12 @@
 #include "../photo/write.h"
 #include "pixolt.h"
 
-#define PIXOLT_EXPORT extern "C" __attribute__((visibility("default")))
-
 const PixoltStubs *pixoltStubsPtr = nullptr;
 
 namespace {
 
-// Lowest Tcl and Tk accepted, and the version shared by both packages.
-constexpr char kTclTkVersion[] = "8.3";
-constexpr char kVersion[] = "1.4.3";
-
+// PIXOLT_VERSION (both packages' version) and PIXOLT_MODULE_TCLTK_MIN (the
+// lowest Tcl and Tk this module accepts) come from the build.
 const Tk_PhotoImageFormat format = {
     "sgi", ChnMatch, ObjMatch, ChnRead, ObjRead, ChnWrite, StringWrite, nullptr,
 };
@@ -30,11 +26,11 @@ const char *Pixolt_InitStubs(Tcl_Interp *interp, const char *version, int exact)
 }
 
 PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
-    if (Tcl_InitStubs(interp, kTclTkVersion, 0) == nullptr) return TCL_ERROR;
-    if (Tk_InitStubs(interp, kTclTkVersion, 0) == nullptr) return TCL_ERROR;
-    if (Pixolt_InitStubs(interp, kVersion, 0) == nullptr) return TCL_ERROR;
+    if (Tcl_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
+    if (Tk_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
+    if (Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
     Tk_CreatePhotoImageFormat(&format);
-    return Tcl_PkgProvideEx(interp, "pixolt::sgi", kVersion, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
+    return Tcl_PkgProvideEx(interp, "pixolt::sgi", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 
 PIXOLT_EXPORT int Pixoltsgi_SafeInit(Tcl_Interp *interp) { return Pixoltsgi_Init(interp); }

@@ -1,19 +1,21 @@
-// Keeps C++ exceptions from crossing into Tcl or Tk.
+// Owners that the format procedures rely on: one that keeps C++ exceptions
+// from crossing into Tcl or Tk, one for the channels they open.
 #pragma once
 
 #include <new>
 #include <tcl.h>
+
+#include "errors.h"
 
 // Runs a format procedure's body; any exception becomes TCL_ERROR.
 template <class Body> int guardedProc(Tcl_Interp *interp, Body &&body) noexcept {
     try {
         return body();
     } catch (const std::bad_alloc &) {
-        Tcl_AppendResult(interp, "not enough memory for the sgi image", nullptr);
+        return sgiError(interp, "MEMORY", {"not enough memory for the sgi image"});
     } catch (...) {
-        Tcl_AppendResult(interp, "internal error in the sgi format", nullptr);
+        return sgiError(interp, "INTERNAL", {"internal error in the sgi format"});
     }
-    return TCL_ERROR;
 }
 
 // Runs a match procedure's body; any exception means no match.
@@ -24,3 +26,25 @@ template <class Body> int guardedMatch(Body &&body) noexcept {
         return 0;
     }
 }
+
+// Closes the channel it holds unless it was closed through it.
+class ChannelGuard {
+public:
+    explicit ChannelGuard(Tcl_Channel chan = nullptr) : chan_(chan) {}
+    ChannelGuard(const ChannelGuard &) = delete;
+    ChannelGuard &operator=(const ChannelGuard &) = delete;
+    ~ChannelGuard() {
+        if (chan_ != nullptr) Tcl_Close(nullptr, chan_);
+    }
+    Tcl_Channel get() const { return chan_; }
+    explicit operator bool() const { return chan_ != nullptr; }
+    // Closes now, reporting a failure to interp (which may be null).
+    int close(Tcl_Interp *interp) {
+        Tcl_Channel chan = chan_;
+        chan_ = nullptr;
+        return Tcl_Close(interp, chan);
+    }
+
+private:
+    Tcl_Channel chan_;
+};

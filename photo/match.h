@@ -4,14 +4,12 @@
 #include <tk.h>
 
 #include "../module/pixolt.h"
-#include "../sgifile/image.h"
 
-// Tests the header behind the handle and gives the image's width and height.
-// Without a file it reads the 512-byte header through ReadBytes; with one it
-// opens the image for reading on handle->chan and hands the opened image to
-// file->image.  Returns 1 when the image is recognised, else 0 and nothing
-// stored.
-int CommonMatch(DataHandle *handle, int *width, int *height, SgiFile *file);
+// Tests the 512-byte header behind the handle, and that the source holds
+// what the header promises beyond it (run-length tables, verbatim pixel
+// data), and gives the image's width and height.  Returns 1 when the image
+// is recognised, else 0 and nothing stored.
+int CommonMatch(DataHandle *handle, int *width, int *height);
 
 extern "C" {
 int ChnMatch(Tcl_Channel chan, const char *fileName, Tcl_Obj *format, int *width, int *height,

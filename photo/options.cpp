@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../module/pixolt.h"
+#include "errors.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ bool parseCompression(const char *value, int *compression) {
 }
 
 int badValue(Tcl_Interp *interp, const char *what, const char *value, const char *should) {
-    Tcl_AppendResult(interp, "invalid ", what, " mode \"", value, "\": should be ", should, nullptr);
-    return TCL_ERROR;
+    return sgiError(interp, "OPTION", {"invalid ", what, " mode \"", value, "\": should be ", should});
 }
 
 }  // namespace
@@ -52,21 +52,19 @@ int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *
     *compression = 1;
     *verbose = 0;
     *matte = 1;
-    int count = 0;
+    Tcl_Size count = 0;
     Tcl_Obj **elements = nullptr;
     if (SplitList(interp, format, &count, &elements) != TCL_OK) return TCL_ERROR;
     if (count == 0) return TCL_OK;
 
     const char *values[] = {"rle", "0", "1"};
-    for (int i = 1; i < count; i += 2) {
+    for (Tcl_Size i = 1; i < count; i += 2) {
         int index;
         if (Tcl_GetIndexFromObjStruct(interp, elements[i], sgiOptions, sizeof(char *),
                                       "format option", 0, &index) != TCL_OK)
             return TCL_ERROR;
         if (i + 1 >= count) {
-            Tcl_AppendResult(interp, "No value for option \"", Tcl_GetString(elements[i]), "\"",
-                             nullptr);
-            return TCL_ERROR;
+            return sgiError(interp, "OPTION", {"No value for option \"", Tcl_GetString(elements[i]), "\""});
         }
         values[index] = Tcl_GetStringFromObj(elements[i + 1], nullptr);
     }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "../sgifile/rowreader.h"
 #include "guard.h"
-#include "match.h"
 #include "options.h"
 #include "tempfile.h"
 
@@ -15,6 +15,8 @@ namespace {
 constexpr int kCopyChunk = 2048;
 // Channel buffer for files whose packed rows lie in the order they are read.
 constexpr int kSequentialBuffer = 256 * 1024;
+// A photo pixel has at most four components.
+constexpr int kMaxChannels = 4;
 
 struct Region {
     int width;
@@ -48,24 +50,37 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int channels, int width, int sr
     return block;
 }
 
+// The first row that could not be read, as the file stores it.
+struct DamagedRow {
+    RowFault fault = RowFault::NoFault;
+    int row = 0;
+    int channel = 0;
+    int error = 0;  // errno of a failed read
+};
+
+// Reads the rows of the region from the top down, each channel into its
+// byte of pixelRow, and puts every row that was read whole.  Rows above the
+// region are not read: nothing of them would be put.
 int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
-             Region region, int srcX, int srcY, bool matte) {
+             Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
     const size_t rowValues = static_cast<size_t>(channels) * h.xsize;
     file.valueRow = tclAllocArray<uint16_t>(rowValues);
     file.pixelRow = tclAllocArray<uint8_t>(rowValues);
-    // Cleared so that a row that cannot be read never shows heap contents.
-    std::memset(file.pixelRow.get(), 0, rowValues);
     Tk_PhotoImageBlock block = rowBlock(file, channels, region.width, srcX, matte);
     const int compositeRule = matte ? TK_PHOTO_COMPOSITE_OVERLAY : TK_PHOTO_COMPOSITE_SET;
 
-    for (int i = 0; i < srcY + region.height; ++i) {
+    for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
-        for (int c = 0; c < channels; ++c) {
-            if (!readChannel(file, file.pixelRow.get(), c, channels, fileRow, h.xsize)) break;
+        bool whole = true;
+        for (int c = 0; c < channels && whole; ++c) {
+            RowFault fault;
+            whole = readChannel(file, file.pixelRow.get(), c, channels, fileRow, h.xsize, &fault);
+            if (!whole && damaged.fault == RowFault::NoFault)
+                damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
         }
-        if (i < srcY) continue;
+        if (!whole) continue;
         if (PutPhotoBlock(interp, photo, &block, destX, destY + i - srcY, region.width, 1,
                           compositeRule) != TCL_OK)
             return TCL_ERROR;
@@ -73,14 +88,41 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
     return TCL_OK;
 }
 
-bool copyDataToFile(DataHandle &data, Tcl_Channel out) {
+int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &damaged) {
+    const std::string where = "\": row " + std::to_string(damaged.row) + " of channel " +
+                              std::to_string(damaged.channel);
+    if (damaged.fault == RowFault::ReadFailed) {
+        Tcl_SetErrno(damaged.error);
+        return posixError(interp, {"couldn't read sgi image \"", fileName, where.c_str(), " cannot be read"});
+    }
+    return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
+                                        " is damaged (", rowFaultText(damaged.fault), ")"});
+}
+
+int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
+    // The message of old on standard output, and the reason where scripts see it.
+    std::printf("Invalid number of channels: %d\n", channels);
+    std::fflush(stdout);
+    const std::string count = std::to_string(channels);
+    return sgiError(interp, "CHANNELS", {"couldn't read sgi image \"", fileName, "\": it has ",
+                                         count.c_str(), " channels; 1 to 4 can be read"});
+}
+
+int openError(Tcl_Interp *interp, const char *fileName, HeaderFault fault) {
+    return sgiError(interp, fault == HeaderFault::NoMemory ? "MEMORY" : "HEADER",
+                    {"couldn't read sgi image \"", fileName, "\": ", headerFaultText(fault)});
+}
+
+// Gives the copy's own result: TCL_OK, or TCL_ERROR with its message.
+int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const char *name) {
     char buffer[kCopyChunk];
     int n;
     while ((n = ReadBytes(&data, buffer, kCopyChunk)) > 0) {
-        if (Tcl_Write(out, buffer, n) != n) return false;
-        if (n < kCopyChunk) break;
+        if (Tcl_Write(out, buffer, n) != n) return posixError(interp, {"error writing \"", name, "\""});
     }
-    return true;
+    if (n < 0)
+        return sgiError(interp, "DATA", {"couldn't read sgi image data: it is neither SGI bytes nor valid base64 text"});
+    return TCL_OK;
 }
 
 // True when the packed rows that are read first lie one after the other in
@@ -101,29 +143,26 @@ bool packedRowsInReadingOrder(const SgiImage &image) {
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
                Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
                int srcY) {
-    SgiFile file;
     int compression, verbose, matte;
     if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
-    int fileWidth = 0, fileHeight = 0;
-    if (!CommonMatch(handle, &fileWidth, &fileHeight, &file)) {
-        Tcl_AppendResult(interp, "couldn't read sgi image \"", fileName,
-                         "\": its header or row tables are missing or cut short", nullptr);
-        return TCL_ERROR;
-    }
+    SgiFile file;
+    HeaderFault fault;
+    if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return openError(interp, fileName, fault);
+    const SgiHeader &h = file.image.header;
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
+    // Before anything touches the photo.
+    if (h.zsize == 0 || h.zsize > kMaxChannels) return channelCountError(interp, fileName, h.zsize);
     if (packedRowsInReadingOrder(file.image)) Tcl_SetChannelBufferSize(handle->chan, kSequentialBuffer);
 
-    const Region region = clipRegion(fileWidth, fileHeight, width, height, srcX, srcY);
+    const Region region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;
     if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
         return TCL_ERROR;
-    const int channels = file.image.header.zsize;
-    if (channels == 0 || channels > 4) {
-        std::printf("Invalid number of channels: %d\n", channels);
-        std::fflush(stdout);
+    DamagedRow damaged;
+    if (readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK)
         return TCL_ERROR;
-    }
-    return readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte);
+    if (damaged.fault != RowFault::NoFault) return damagedRowError(interp, fileName, damaged);
+    return TCL_OK;
 }
 
 extern "C" int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
@@ -140,16 +179,13 @@ extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_Ph
                        int destX, int destY, int width, int height, int srcX, int srcY) {
     return guardedProc(interp, [&] {
         DataHandle source{};
-        InitDataReader(data, 1, &source);
+        if (!InitDataReader(data, 1, &source))
+            return sgiError(interp, "DATA", {"couldn't read sgi image data: it is neither SGI bytes nor base64 text"});
         TempFile temp;
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        if (!copyDataToFile(source, out.get())) {
-            Tcl_AppendResult(interp, "error writing \"", temp.name(), "\": ",
-                             Tcl_ErrnoMsg(Tcl_GetErrno()), nullptr);
-            return TCL_ERROR;
-        }
+        if (copyDataToFile(interp, source, out.get(), temp.name()) != TCL_OK) return TCL_ERROR;
         if (out.close(interp) != TCL_OK) return TCL_ERROR;
         ChannelGuard in(temp.open(interp));
         if (!in) return TCL_ERROR;

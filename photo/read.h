@@ -8,7 +8,8 @@
 // Reads the image behind a channel-backed handle into the photo: the
 // width × height pixels from (srcX, srcY), counted from the top of the
 // image, go to (destX, destY).  fileName names the source in the report
-// and in messages.
+// and in messages.  Rows that cannot be read are left as the photo had
+// them; the others are put, and the read then fails naming the first.
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
                Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
                int srcY);

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "errors.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ std::string temporaryFolder() {
 
 }  // namespace
 
+TempFile::~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool TempFile::create(Tcl_Interp *interp) {
     const std::string folder = temporaryFolder();
     std::string pattern = folder + "/pixoltsgi-XXXXXX";
@@ -24,23 +29,23 @@ bool TempFile::create(Tcl_Interp *interp) {
     // mkostemp opens with O_CREAT | O_EXCL and mode 0600.
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        Tcl_AppendResult(interp, "couldn't create a temporary file in \"", folder.c_str(),
-                         "\": ", Tcl_ErrnoMsg(errno), nullptr);
+        Tcl_SetErrno(errno);
+        posixError(interp, {"couldn't create a temporary file in \"", folder.c_str(), "\""});
         return false;
     }
+    ::unlink(name.data());
     fd_ = fd;
     path_.assign(name.data());
     return true;
 }
 
 Tcl_Channel TempFile::open(Tcl_Interp *interp) {
-    const int fd = dup(fd_);
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
-        Tcl_AppendResult(interp, "couldn't open temporary file \"", name(), "\": ",
-                         Tcl_ErrnoMsg(errno), nullptr);
+        Tcl_SetErrno(errno);
+        posixError(interp, {"couldn't open temporary file \"", name(), "\""});
         return nullptr;
     }
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
     Tcl_Channel chan = Tcl_MakeFileChannel(reinterpret_cast<ClientData>(static_cast<intptr_t>(fd)),
                                            TCL_READABLE | TCL_WRITABLE);
     if (chan == nullptr) {
@@ -54,11 +59,4 @@ Tcl_Channel TempFile::open(Tcl_Interp *interp) {
         return nullptr;
     }
     return chan;
-}
-
-void TempFile::remove() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-    fd_ = -1;
-    path_.clear();
 }

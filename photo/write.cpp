@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "../sgifile/byteorder.h"
 #include "../sgifile/rowwriter.h"
@@ -20,18 +21,20 @@ constexpr int kWriteBuffer = 1024 * 1024;
 // The header keeps width and height in 16 bits.
 constexpr int kMaxSide = 65535;
 
-struct WriteSettings {
-    int compression;
-    int verbose;
-    int matte;
-};
-
 // Where a pixel's channels lie relative to its red byte.
 struct PixelLayout {
     int green;
     int blue;
     int alpha;  // meaningful when channels is 4
     int channels;
+};
+
+// A write as the options and the block ask for it, checked.
+struct WriteRequest {
+    int compression;
+    int verbose;
+    int matte;
+    PixelLayout layout;
 };
 
 PixelLayout layoutOf(const Tk_PhotoImageBlock &block, bool matte) {
@@ -45,27 +48,28 @@ PixelLayout layoutOf(const Tk_PhotoImageBlock &block, bool matte) {
     return layout;
 }
 
+std::string sizeOf(const Tk_PhotoImageBlock &block) {
+    return std::to_string(block.width) + " x " + std::to_string(block.height);
+}
+
 // The checks that come before anything is written, so that a bad request
 // never truncates an existing file.
 int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBlock &block,
-                      WriteSettings &settings) {
-    if (ParseFormatOpts(interp, format, &settings.compression, &settings.verbose,
-                        &settings.matte) != TCL_OK)
+                      WriteRequest &request) {
+    if (ParseFormatOpts(interp, format, &request.compression, &request.verbose, &request.matte) != TCL_OK)
         return TCL_ERROR;
-    if (block.width < 1 || block.height < 1 || block.width > kMaxSide || block.height > kMaxSide) {
-        char size[64];
-        std::snprintf(size, sizeof size, "%d x %d", block.width, block.height);
-        Tcl_AppendResult(interp, "can't write an sgi image of ", size,
-                         " pixels: width and height must be 1 to 65535", nullptr);
-        return TCL_ERROR;
-    }
+    if (block.width < 1 || block.height < 1 || block.width > kMaxSide || block.height > kMaxSide)
+        return sgiError(interp, "SIZE", {"can't write an sgi image of ", sizeOf(block).c_str(),
+                                         " pixels: width and height must be 1 to 65535"});
+    request.layout = layoutOf(block, request.matte);
     return TCL_OK;
 }
 
-int writeError(Tcl_Interp *interp, const char *fileName) {
-    Tcl_AppendResult(interp, "error writing \"", fileName, "\": ", Tcl_ErrnoMsg(Tcl_GetErrno()),
-                     nullptr);
-    return TCL_ERROR;
+int writeError(Tcl_Interp *interp, const char *fileName, RowFault fault = RowFault::WriteFailed) {
+    if (fault == RowFault::PackedPastLimit)
+        return sgiError(interp, "LIMIT", {"couldn't write sgi image \"", fileName, "\": ",
+                                          rowFaultText(fault), "; write it with -compression none"});
+    return posixError(interp, {"error writing \"", fileName, "\""});
 }
 
 // Channel z of photo row r, as the 16-bit values putrow takes.
@@ -86,22 +90,23 @@ void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, i
 // top of the photo down.  Packed rows land in the order written, row after
 // row; verbatim rows have places of their own, and are written channel after
 // channel so that the channel never has to seek back: the same bytes.
-bool writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
+RowFault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
     uint16_t *values = file.valueRow.get();
+    RowFault fault = RowFault::NoFault;
     auto writeOne = [&](int r, int z) {
         gatherChannel(block, layout, r, z, values);
-        return putrow(file.image, values, block.height - 1 - r, z) != -1;
+        return putrow(file.image, values, block.height - 1 - r, z, &fault) != -1;
     };
     if (isRunLength(file.image.header)) {
         for (int r = 0; r < block.height; ++r)
             for (int z = 0; z < layout.channels; ++z)
-                if (!writeOne(r, z)) return false;
+                if (!writeOne(r, z)) return fault;
     } else {
         for (int z = 0; z < layout.channels; ++z)
             for (int r = block.height - 1; r >= 0; --r)
-                if (!writeOne(r, z)) return false;
+                if (!writeOne(r, z)) return fault;
     }
-    return true;
+    return RowFault::NoFault;
 }
 
 bool writeTable(SgiImage &image, uint32_t *table) {
@@ -123,22 +128,42 @@ bool finishFile(SgiImage &image) {
            writeTable(image, reinterpret_cast<uint32_t *>(image.rowLength.get()));
 }
 
+int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
+               const Tk_PhotoImageBlock &block, const WriteRequest &request) {
+    SgiFile file;
+    file.valueRow = tclAllocArray<uint16_t>(static_cast<size_t>(block.width));
+    Tcl_SetChannelBufferSize(chan, kWriteBuffer);
+    const uint16_t type = request.compression ? kTypeRunLength8 : kTypeVerbatim8;
+    const auto channels = static_cast<uint16_t>(request.layout.channels);
+    if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
+                   static_cast<uint16_t>(block.height), channels))
+        return writeError(interp, fileName);
+    if (const RowFault fault = writeRows(file, block, request.layout); fault != RowFault::NoFault)
+        return writeError(interp, fileName, fault);
+    if (request.verbose) printImageInfo(file.image, fileName, "Saving image:");
+    if (!finishFile(file.image)) return writeError(interp, fileName);
+    return TCL_OK;
+}
+
+int dataTooLarge(Tcl_Interp *interp, const Tk_PhotoImageBlock &block) {
+    return sgiError(interp, "DATASIZE", {"can't make sgi data of ", sizeOf(block).c_str(),
+                                         " pixels: its base64 text would be longer than a Tcl string can be"});
+}
+
 // Copies the finished temporary file through the encoder into the string.
-bool encodeFile(Tcl_Interp *interp, TempFile &temp, DataHandle &handle, Tcl_DString &text) {
+int encodeFile(Tcl_Interp *interp, TempFile &temp, const Tk_PhotoImageBlock &block, Tcl_DString &text) {
+    DataHandle handle{};
     InitDataWriter(&text, &handle);
     ChannelGuard in(temp.open(interp));
-    if (!in) return false;
+    if (!in) return TCL_ERROR;
     char buffer[kCopyChunk];
     int n;
-    while ((n = Tcl_Read(in.get(), buffer, kCopyChunk)) > 0) WriteBytes(&handle, buffer, n);
-    if (n < 0) {
-        Tcl_AppendResult(interp, "error reading \"", temp.name(), "\": ",
-                         Tcl_ErrnoMsg(Tcl_GetErrno()), nullptr);
-        return false;
-    }
-    if (in.close(interp) != TCL_OK) return false;
-    PutCode(kPixoltDone, &handle);
-    return true;
+    while ((n = static_cast<int>(Tcl_Read(in.get(), buffer, kCopyChunk))) > 0)
+        if (WriteBytes(&handle, buffer, n) != n) return dataTooLarge(interp, block);
+    if (n < 0) return posixError(interp, {"error reading \"", temp.name(), "\""});
+    if (in.close(interp) != TCL_OK) return TCL_ERROR;
+    if (PutCode(kPixoltDone, &handle) != 0) return dataTooLarge(interp, block);
+    return TCL_OK;
 }
 
 class DStringGuard {
@@ -154,39 +179,20 @@ private:
 }  // namespace
 
 int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataHandle *handle,
-                Tk_PhotoImageBlock *blockPtr) {
-    SgiFile file;
-    WriteSettings settings{};
-    const Tk_PhotoImageBlock &block = *blockPtr;
-    if (checkWriteRequest(interp, format, block, settings) != TCL_OK) return TCL_ERROR;
-    const PixelLayout layout = layoutOf(block, settings.matte);
-
-    file.valueRow = tclAllocArray<uint16_t>(static_cast<size_t>(block.width));
-
-    Tcl_SetChannelBufferSize(handle->chan, kWriteBuffer);
-    file.image.header.magic = kSgiMagic;
-    const uint16_t type = settings.compression ? 0x101 : 0x001;
-    const auto channels = static_cast<uint16_t>(layout.channels);
-    if (!imageopen(handle->chan, file.image, "w", type, channels, static_cast<uint16_t>(block.width),
-                   static_cast<uint16_t>(block.height), channels))
-        return writeError(interp, fileName);
-    file.image.swapBytes = hostIsLittleEndian() ? 1 : 0;
-
-    if (!writeRows(file, block, layout)) return writeError(interp, fileName);
-    if (settings.verbose) printImageInfo(file.image, fileName, "Saving image:");
-    if (!finishFile(file.image)) return writeError(interp, fileName);
-    return TCL_OK;
+                Tk_PhotoImageBlock *block) {
+    WriteRequest request{};
+    if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
+    return writeImage(interp, fileName, handle->chan, *block, request);
 }
 
 extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
                         Tk_PhotoImageBlock *block) {
     return guardedProc(interp, [&] {
-        WriteSettings settings{};
-        if (checkWriteRequest(interp, format, *block, settings) != TCL_OK) return TCL_ERROR;
+        WriteRequest request{};
+        if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
         ChannelGuard out(OpenChannel(interp, fileName, kFilePermissions));
         if (!out) return TCL_ERROR;
-        DataHandle handle = ChannelHandle(out.get());
-        const int result = CommonWrite(interp, fileName, format, &handle, block);
+        const int result = writeImage(interp, fileName, out.get(), *block, request);
         // Buffered bytes reach the disk only now, so a full disk may show here.
         if (out.close(nullptr) != TCL_OK && result == TCL_OK) return writeError(interp, fileName);
         return result;
@@ -195,16 +201,16 @@ extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *forma
 
 extern "C" int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block) {
     return guardedProc(interp, [&] {
+        WriteRequest request{};
+        if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
         DStringGuard text;
         TempFile temp;
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        DataHandle handle = ChannelHandle(out.get());
-        if (CommonWrite(interp, temp.name(), format, &handle, block) != TCL_OK) return TCL_ERROR;
+        if (writeImage(interp, temp.name(), out.get(), *block, request) != TCL_OK) return TCL_ERROR;
         if (out.close(nullptr) != TCL_OK) return writeError(interp, temp.name());
-        if (!encodeFile(interp, temp, handle, text.get())) return TCL_ERROR;
-        temp.remove();
+        if (encodeFile(interp, temp, *block, text.get()) != TCL_OK) return TCL_ERROR;
         Tcl_DStringResult(interp, &text.get());
         return TCL_OK;
     });

@@ -1,7 +1,6 @@
 // Opening an SGI image on a channel, header byte order, row positioning.
 #include "image.h"
 
-#include <climits>
 #include <cstring>
 
 #include "byteorder.h"
@@ -11,9 +10,18 @@ namespace {
 // Tcl's channel calls take int counts; larger transfers go in pieces.
 constexpr size_t kMaxTransfer = 1u << 30;
 
-bool openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigned dim,
-                    uint16_t xsize, uint16_t ysize, uint16_t zsize) {
+uint64_t tableEntries(const SgiHeader &h) { return uint64_t{h.ysize} * h.zsize; }
+
+// Rows a verbatim image stores: one, one per row, or one per row and channel.
+uint64_t storedRows(const SgiHeader &h) {
+    const uint64_t rows = h.dimension >= 2 ? h.ysize : 1;
+    return h.dimension >= 3 ? rows * h.zsize : rows;
+}
+
+HeaderFault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigned dim,
+                           uint16_t xsize, uint16_t ysize, uint16_t zsize) {
     SgiHeader &h = image.header;
+    h.magic = kSgiMagic;
     h.type = type;
     h.xsize = xsize;
     h.ysize = dim > 1 ? ysize : 1;
@@ -24,23 +32,25 @@ bool openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigne
     std::memset(h.name, 0, sizeof h.name);
     std::strcpy(h.name, "no name");
     h.wastedBytes = 0;
+    // Files are big-endian whatever the host.
+    image.swapBytes = hostIsLittleEndian() ? 1 : 0;
 
     // Reserves the header block; the writer rewrites it in file order at the end.
     unsigned char block[kSgiHeaderBlock] = {};
     std::memcpy(block, &h, sizeof h);
-    return writeFully(channel, block, sizeof block);
+    return writeFully(channel, block, sizeof block) ? HeaderFault::NoFault : HeaderFault::WriteFailed;
 }
 
-bool openForReading(Tcl_Channel channel, SgiImage &image) {
+// The channel's length, leaving it at the end; -1 when it cannot seek.
+int64_t channelLength(Tcl_Channel channel) { return Tcl_Seek(channel, 0, SEEK_END); }
+
+HeaderFault openForReading(Tcl_Channel channel, SgiImage &image) {
     unsigned char block[kSgiHeaderBlock];
-    return readFully(channel, block, sizeof block) && takeHeader(image, block);
-}
-
-// The tables of a file being read must lie inside it, so that a tiny file
-// cannot make us allocate gigabytes for them.
-bool tablesFitInFile(Tcl_Channel channel, uint64_t entries) {
-    Tcl_WideInt fileSize = Tcl_Seek(channel, 0, SEEK_END);
-    return fileSize >= 0 && static_cast<uint64_t>(fileSize) >= kSgiHeaderBlock + 8 * entries;
+    if (!readFully(channel, block, sizeof block)) return HeaderFault::Cut;
+    if (!takeHeader(image, block)) return HeaderFault::Magic;
+    image.fileSize = channelLength(channel);
+    const int64_t available = image.fileSize < 0 ? -1 : image.fileSize - kSgiHeaderBlock;
+    return checkImage(image.header, available, Extent::Tables);
 }
 
 bool readTable(Tcl_Channel channel, void *table, uint64_t entries, bool swap) {
@@ -49,12 +59,11 @@ bool readTable(Tcl_Channel channel, void *table, uint64_t entries, bool swap) {
     return true;
 }
 
-bool openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
-    const uint64_t n = static_cast<uint64_t>(image.header.ysize) * image.header.zsize;
-    if (reading && !tablesFitInFile(channel, n)) return false;
+HeaderFault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
+    const uint64_t n = tableEntries(image.header);
     image.rowStart.reset(static_cast<uint32_t *>(std::malloc(4 * n + 4)));
     image.rowLength.reset(static_cast<int32_t *>(std::malloc(4 * n + 4)));
-    if (!image.rowStart || !image.rowLength) return false;
+    if (!image.rowStart || !image.rowLength) return HeaderFault::NoMemory;
     image.tableEntries = n;
     image.rleEnd = kSgiHeaderBlock + 8 * n;
     if (!reading) {
@@ -62,11 +71,33 @@ bool openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
             image.rowStart[i] = 0;
             image.rowLength[i] = kRowNotWritten;
         }
-        return true;
+        return HeaderFault::NoFault;
     }
-    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) < 0) return false;
-    return readTable(channel, image.rowStart.get(), n, image.swapBytes) &&
-           readTable(channel, image.rowLength.get(), n, image.swapBytes);
+    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) < 0) return HeaderFault::Cut;
+    const bool read = readTable(channel, image.rowStart.get(), n, image.swapBytes) &&
+                      readTable(channel, image.rowLength.get(), n, image.swapBytes);
+    return read ? HeaderFault::NoFault : HeaderFault::Cut;
+}
+
+HeaderFault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t type,
+                      unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize) {
+    const HeaderFault opened = reading ? openForReading(channel, image)
+                                       : openForWriting(channel, image, type, dim, xsize, ysize, zsize);
+    if (opened != HeaderFault::NoFault) return opened;
+    image.flags = reading ? kOpenRead : kOpenWrite;
+    if (isRunLength(image.header)) {
+        const HeaderFault tables = openRowTables(channel, image, reading);
+        if (tables != HeaderFault::NoFault) return tables;
+    }
+    image.rowBufferSize = rowBufferBytes(image.header.xsize);
+    image.rowBuffer.reset(static_cast<uint8_t *>(std::malloc(image.rowBufferSize)));
+    if (!image.rowBuffer) return HeaderFault::NoMemory;
+    image.y = 0;
+    image.z = 0;
+    image.channel = channel;
+    image.filePosition = kSgiHeaderBlock;
+    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) != kSgiHeaderBlock) image.filePosition = -1;
+    return HeaderFault::NoFault;
 }
 
 int64_t verbatimRowOffset(const SgiHeader &h, int y, int z) {
@@ -80,6 +111,30 @@ int64_t verbatimRowOffset(const SgiHeader &h, int y, int z) {
 }
 
 }  // namespace
+
+HeaderFault checkHeader(const SgiHeader &h) {
+    if (h.magic != kSgiMagic) return HeaderFault::Magic;
+    if (h.xsize == 0 || h.ysize == 0) return HeaderFault::Empty;
+    if (h.dimension < 1 || h.dimension > 3) return HeaderFault::Dimension;
+    if (storageOf(h) != kStorageVerbatim && storageOf(h) != kStorageRunLength) return HeaderFault::Storage;
+    if (bytesPerValue(h) != 1 && bytesPerValue(h) != 2) return HeaderFault::BytesPerValue;
+    return HeaderFault::NoFault;
+}
+
+uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent) {
+    if (isRunLength(h)) return 8 * tableEntries(h);
+    if (extent == Extent::Tables) return 0;
+    return storedRows(h) * h.xsize * static_cast<uint64_t>(bytesPerValue(h));
+}
+
+HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent) {
+    const HeaderFault fault = checkHeader(h);
+    if (fault != HeaderFault::NoFault) return fault;
+    const uint64_t needed = bytesAfterHeader(h, extent);
+    if (needed == 0) return HeaderFault::NoFault;
+    if (bytesAvailable >= 0 && needed <= static_cast<uint64_t>(bytesAvailable)) return HeaderFault::NoFault;
+    return isRunLength(h) ? HeaderFault::Cut : HeaderFault::PixelsCut;
+}
 
 bool readFully(Tcl_Channel channel, void *dst, size_t n) {
     char *p = static_cast<char *>(dst);
@@ -103,10 +158,13 @@ bool writeFully(Tcl_Channel channel, const void *src, size_t n) {
     return true;
 }
 
-bool readTracked(SgiImage &image, void *dst, size_t n) {
-    const bool ok = readFully(image.channel, dst, n);
-    image.filePosition = ok ? image.filePosition + static_cast<int64_t>(n) : -1;
-    return ok;
+RowFault readTracked(SgiImage &image, void *dst, size_t n) {
+    if (readFully(image.channel, dst, n)) {
+        image.filePosition += static_cast<int64_t>(n);
+        return RowFault::NoFault;
+    }
+    image.filePosition = -1;
+    return Tcl_Eof(image.channel) ? RowFault::EndPastEnd : RowFault::ReadFailed;
 }
 
 bool writeTracked(SgiImage &image, const void *src, size_t n) {
@@ -131,29 +189,14 @@ void releaseImageBuffers(SgiImage &image) {
 }
 
 int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
-              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize) {
-    if (mode[0] != '\0' && mode[1] == '+') return 0;
-    const bool reading = mode[0] != 'w';
-    const bool opened = reading ? openForReading(channel, image)
-                                : openForWriting(channel, image, type, dim, xsize, ysize, zsize);
-    if (!opened) return 0;
-    image.flags = mode[0] == 'r' ? kOpenRead : kOpenWrite;
-    if (isRunLength(image.header) && !openRowTables(channel, image, reading)) {
-        releaseImageBuffers(image);
-        return 0;
-    }
-    image.rowBufferSize = rowBufferBytes(image.header.xsize);
-    image.rowBuffer.reset(static_cast<uint8_t *>(std::malloc(image.rowBufferSize)));
-    if (!image.rowBuffer) {
-        releaseImageBuffers(image);
-        return 0;
-    }
-    image.y = 0;
-    image.z = 0;
-    image.channel = channel;
-    image.filePosition = kSgiHeaderBlock;
-    Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET);
-    return 1;
+              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize, HeaderFault *fault) {
+    HeaderFault result = HeaderFault::OpenMode;
+    if (mode[0] == '\0' || mode[1] != '+')
+        result = openImage(channel, image, mode[0] != 'w', type, dim, xsize, ysize, zsize);
+    if (fault != nullptr) *fault = result;
+    if (result == HeaderFault::NoFault) return 1;
+    releaseImageBuffers(image);
+    return 0;
 }
 
 void cvtimage(SgiImage &image) {
@@ -193,11 +236,9 @@ int64_t image_seek(SgiImage &image, int y, int z) {
     }
     if (offset < 0) return -1;
     if (offset == image.filePosition) return offset;
-    image.filePosition = offset;
-    return Tcl_Seek(image.channel, offset, SEEK_SET);
-}
-
-void sgiClose(SgiFile &file) {
-    file.pixelRow.reset();
-    file.valueRow.reset();
+    // Recorded only once the channel is there, so that a failed seek makes
+    // the next positioning seek again.
+    const int64_t reached = Tcl_Seek(image.channel, offset, SEEK_SET);
+    image.filePosition = reached == offset ? offset : -1;
+    return image.filePosition;
 }

@@ -27,6 +27,8 @@
 #include <type_traits>
 #include <tcl.h>
 
+#include "fault.h"
+
 struct SgiHeader {
     uint16_t magic;
     uint16_t type;  // storage in the high byte, bytes per value in the low byte
@@ -47,16 +49,37 @@ inline constexpr uint16_t kSgiMagic = 474;
 inline constexpr int kSgiHeaderBlock = 512;  // header area before the tables or the rows
 inline constexpr uint16_t kStorageVerbatim = 0x000;
 inline constexpr uint16_t kStorageRunLength = 0x100;
+// The two types the writer produces: one byte per value, either storage.
+inline constexpr uint16_t kTypeVerbatim8 = kStorageVerbatim | 1;
+inline constexpr uint16_t kTypeRunLength8 = kStorageRunLength | 1;
 // Open modes kept in SgiImage::flags.
 inline constexpr uint16_t kOpenWrite = 1;
 inline constexpr uint16_t kOpenRead = 2;
-inline constexpr uint16_t kOpenReadWrite = 4;
 // Marks a row that was never written in the row-length table.
 inline constexpr int32_t kRowNotWritten = -1;
 
 inline uint16_t storageOf(const SgiHeader &h) { return h.type & 0xff00; }
 inline int bytesPerValue(const SgiHeader &h) { return h.type & 0xff; }
 inline bool isRunLength(const SgiHeader &h) { return storageOf(h) == kStorageRunLength; }
+
+// The row and channel that the file stores for row y of channel z: fewer
+// dimensions store fewer of them, and the others repeat those.
+inline int storedRow(const SgiHeader &h, int y) { return h.dimension >= 2 ? y : 0; }
+inline int storedChannel(const SgiHeader &h, int z) { return h.dimension >= 3 ? z : 0; }
+
+// Whether the header's values are ones this layout knows: magic, a width and
+// height of at least 1, dimension 1 to 3, verbatim or run-length storage, 1
+// or 2 bytes per value.  Every path that takes a header asks this.
+HeaderFault checkHeader(const SgiHeader &h);
+
+// How much of an image must lie after its 512-byte header block: the row
+// tables of a run-length image, and with Extent::Pixels also the pixel data
+// of a verbatim image (run-length rows are judged one by one as they are read).
+enum class Extent { Tables, Pixels };
+uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent);
+// checkHeader, then that extent against the bytes the source holds after
+// its header block (-1: cannot be told, which only an extent of 0 passes).
+HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent);
 
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
@@ -73,6 +96,7 @@ struct SgiImage {
     HeapArray<uint8_t> rowBuffer;  // a row on its way to or from the file
     size_t rowBufferSize = 0;
     int64_t filePosition = 0;  // where the channel is believed to stand; -1 if unknown
+    int64_t fileSize = -1;     // reading: the file's length, -1 if it cannot be told
     uint64_t rleEnd = 0;       // where the next packed row is appended
     HeapArray<uint32_t> rowStart;
     HeapArray<int32_t> rowLength;
@@ -102,14 +126,21 @@ inline size_t rowBufferBytes(uint16_t xsize) {
     return (static_cast<size_t>(xsize) + xsize / 64) * 4 + 8;
 }
 
+// Opens an image on a channel standing at its start.  Reading ("r") takes
+// the header in either byte order and refuses one that checkImage refuses
+// for its tables; writing ("w") fills the header from the arguments (magic,
+// the host's byte order, the name) and reserves the header block.  Returns
+// 1 when open, else 0 with the reason in *fault (if given) and nothing held.
 int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
-              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize);
+              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize,
+              HeaderFault *fault = nullptr);
 void cvtimage(SgiImage &image);
 // Takes the header fields from the first 108 bytes of a header block, in
 // whichever byte order its magic shows.  False when the magic is not 474.
 bool takeHeader(SgiImage &image, const unsigned char *block);
+// Positions the channel on row y of channel z; the offset, or -1 when the
+// image has no such row or the channel could not seek there.
 int64_t image_seek(SgiImage &image, int y, int z);
-void sgiClose(SgiFile &file);
 void releaseImageBuffers(SgiImage &image);
 
 // Index into the row tables for row y of channel z, by the image's dimension;
@@ -117,8 +148,9 @@ void releaseImageBuffers(SgiImage &image);
 int64_t rowTableEntry(const SgiHeader &h, int y, int z);
 
 // Transfers that keep filePosition by the layer's rule: it grows by n after a
-// transfer of exactly n bytes and becomes -1 after any other outcome.
-bool readTracked(SgiImage &image, void *dst, size_t n);
+// transfer of exactly n bytes and becomes -1 after any other outcome.  A
+// short read is EndPastEnd at the end of the file, ReadFailed otherwise.
+RowFault readTracked(SgiImage &image, void *dst, size_t n);
 bool writeTracked(SgiImage &image, const void *src, size_t n);
 
 // Whole transfers on a channel, split into pieces that Tcl's int counts take.

@@ -75,19 +75,19 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
         const unsigned header = *in++;
         const size_t count = header & 0x7F;
         if (count == 0) return static_cast<long>(out - outStart);
-        if (count > static_cast<size_t>(outEnd - out)) return -1;
+        if (count > static_cast<size_t>(outEnd - out)) return kRleTooManyValues;
         if (header & 0x80) {
-            if (count > static_cast<size_t>(inEnd - in)) return -1;
+            if (count > static_cast<size_t>(inEnd - in)) return kRleNoTerminator;
             for (size_t i = 0; i < count; ++i) out[i] = static_cast<V>(in[i]);
             in += count;
         } else {
-            if (in == inEnd) return -1;
+            if (in == inEnd) return kRleNoTerminator;
             const V value = static_cast<V>(*in++);
             for (size_t i = 0; i < count; ++i) out[i] = value;
         }
         out += count;
     }
-    return -1;  // no terminator within the packed units
+    return kRleNoTerminator;
 }
 
 }  // namespace
@@ -118,6 +118,6 @@ long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, v
     case 12: return expand(p16, packedUnits, v8, capacity);
     case 21: return expand(p8, packedUnits, v16, capacity);
     case 22: return expand(p16, packedUnits, v16, capacity);
-    default: return -1;
+    default: return kRleBadWidth;
     }
 }

@@ -24,10 +24,14 @@ inline constexpr size_t rleBoundUnits(size_t n) { return n + (n + 125) / 126 + 3
 size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
                          size_t n);
 
+// Results of image_rle_expand for a row it cannot unpack.
+inline constexpr long kRleTooManyValues = -1;  // the packets state more values than fit
+inline constexpr long kRleNoTerminator = -2;   // the packed units end before the terminator
+inline constexpr long kRleBadWidth = -3;       // a width is not 1 or 2
+
 // Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
-// most capacity values.  Returns the number of values written, or -1 when the
-// packets state more values than fit, run past the packed units before their
-// terminator, or a width is not 1 or 2.
+// most capacity values.  Returns the number of values written (a row may
+// state fewer than capacity), or one of the negative results above.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth);
 

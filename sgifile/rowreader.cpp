@@ -1,5 +1,6 @@
 #include "rowreader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "byteorder.h"
@@ -9,45 +10,79 @@ namespace {
 
 // Where a row read from the file waits to be placed: bytes (in rowBuffer
 // when verbatim, unpacked into the scratch row when packed) or 16-bit values.
-enum class RowForm { Failed, Bytes, Values };
+enum class RowForm { Bytes, Values };
 
-RowForm readVerbatimBytes(SgiImage &image) {
-    return readTracked(image, image.rowBuffer.get(), image.header.xsize) ? RowForm::Bytes : RowForm::Failed;
+struct RowRead {
+    RowFault fault;
+    RowForm form;
+};
+
+RowRead failed(RowFault fault) { return {fault, RowForm::Bytes}; }
+
+// A verbatim row that the file is known to cut short is not read at all.
+RowFault checkVerbatimExtent(const SgiImage &image, int64_t offset, size_t bytes) {
+    if (image.fileSize < 0) return RowFault::NoFault;
+    if (offset >= image.fileSize) return RowFault::StartPastEnd;
+    if (offset + static_cast<int64_t>(bytes) > image.fileSize) return RowFault::FileEndsInside;
+    return RowFault::NoFault;
 }
 
-RowForm readVerbatimShorts(SgiImage &image, uint16_t *values) {
+RowRead readVerbatim(SgiImage &image, int y, int z, uint16_t *values) {
     const size_t n = image.header.xsize;
-    if (!readTracked(image, values, 2 * n)) return RowForm::Failed;
+    const bool shorts = bytesPerValue(image.header) == 2;
+    const size_t bytes = shorts ? 2 * n : n;
+    const int64_t offset = image_seek(image, y, z);
+    if (offset < 0) return failed(RowFault::ReadFailed);
+    if (const RowFault cut = checkVerbatimExtent(image, offset, bytes); cut != RowFault::NoFault)
+        return failed(cut);
+    void *dst = shorts ? static_cast<void *>(values) : image.rowBuffer.get();
+    RowFault fault = readTracked(image, dst, bytes);
+    if (fault == RowFault::EndPastEnd) fault = RowFault::FileEndsInside;
+    if (fault != RowFault::NoFault) return failed(fault);
+    if (!shorts) return {RowFault::NoFault, RowForm::Bytes};
     if (image.swapBytes) swap16InPlace(values, n);
-    return RowForm::Values;
+    return {RowFault::NoFault, RowForm::Values};
+}
+
+// What the table says of a packed row, checked before anything is read.
+RowFault checkPackedRow(const SgiImage &image, int64_t entry) {
+    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return RowFault::OutsideImage;
+    const int32_t length = image.rowLength[entry];
+    if (length == kRowNotWritten) return RowFault::NeverWritten;
+    if (length < 0) return RowFault::NegativeLength;
+    if (static_cast<size_t>(length) > image.rowBufferSize) return RowFault::TooLong;
+    if (image.fileSize < 0) return RowFault::NoFault;
+    const int64_t start = image.rowStart[entry];
+    if (start >= image.fileSize) return RowFault::StartPastEnd;
+    if (start + length > image.fileSize) return RowFault::EndPastEnd;
+    return RowFault::NoFault;
+}
+
+RowFault unpackFault(long expanded) {
+    return expanded == kRleTooManyValues ? RowFault::TooManyValues : RowFault::NoTerminator;
 }
 
 // A stored row is trusted only as far as the buffers go: its length must fit
-// the row buffer, and its packets must give exactly xsize values.  1-byte
-// packets unpack to bytes, in the scratch row that `values` points to.
-RowForm readPacked(SgiImage &image, uint16_t *values) {
+// the row buffer and the file, and its packets the row.  1-byte packets
+// unpack to bytes, in the scratch row that `values` points to.
+RowRead readPacked(SgiImage &image, int y, int z, uint16_t *values) {
     const SgiHeader &h = image.header;
     const int b = bytesPerValue(h);
-    const int64_t entry = rowTableEntry(h, image.y, image.z);
-    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return RowForm::Failed;
-    const int32_t length = image.rowLength[entry];
-    if (length < 0 || static_cast<size_t>(length) > image.rowBufferSize) return RowForm::Failed;
-    if (!readTracked(image, image.rowBuffer.get(), static_cast<size_t>(length))) return RowForm::Failed;
-    const size_t units = static_cast<size_t>(length) / b;
+    const int64_t entry = rowTableEntry(h, y, z);
+    if (const RowFault fault = checkPackedRow(image, entry); fault != RowFault::NoFault) return failed(fault);
+    const auto length = static_cast<size_t>(image.rowLength[entry]);
+    if (image_seek(image, y, z) < 0) return failed(RowFault::ReadFailed);
+    if (const RowFault fault = readTracked(image, image.rowBuffer.get(), length); fault != RowFault::NoFault)
+        return failed(fault);
+    const size_t units = length / b;
     if (b == 2 && image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
     const long expanded = image_rle_expand(image.rowBuffer.get(), units, b, values, h.xsize, b);
-    if (expanded != h.xsize) return RowForm::Failed;
-    return b == 1 ? RowForm::Bytes : RowForm::Values;
-}
-
-RowForm readRow(SgiImage &image, uint16_t *values) {
-    const int b = bytesPerValue(image.header);
-    if (b != 1 && b != 2) return RowForm::Failed;
-    switch (storageOf(image.header)) {
-    case kStorageVerbatim: return b == 1 ? readVerbatimBytes(image) : readVerbatimShorts(image, values);
-    case kStorageRunLength: return readPacked(image, values);
-    default: return RowForm::Failed;
-    }
+    if (expanded < 0) return failed(unpackFault(expanded));
+    // A row that states fewer values than the width ends in zeros.
+    const size_t given = static_cast<size_t>(expanded);
+    if (b == 1) std::memset(reinterpret_cast<uint8_t *>(values) + given, 0, h.xsize - given);
+    else std::fill(values + given, values + h.xsize, uint16_t{0});
+    return {RowFault::NoFault, b == 1 ? RowForm::Bytes : RowForm::Values};
 }
 
 template <class V> void place(const V *values, int shift, uint8_t *dst, int stride, int count) {
@@ -73,26 +108,32 @@ void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int
     place(bytes, 0, row + channel, stride, count);
 }
 
-}  // namespace
-
-int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count) {
+RowFault readAndPlace(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count) {
     SgiImage &image = file.image;
-    if ((image.flags & (kOpenRead | kOpenReadWrite)) == 0) return 0;
+    if ((image.flags & kOpenRead) == 0) return RowFault::NotOpen;
     const SgiHeader &h = image.header;
     // Rows outside the image would make the row tables be read out of range.
     if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize)
-        return 0;
-    image_seek(image, h.dimension >= 2 ? fileRow : 0, h.dimension >= 3 ? channel : 0);
+        return RowFault::OutsideImage;
+    if (checkHeader(h) != HeaderFault::NoFault) return RowFault::OutsideImage;
+    const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
     uint16_t *values = file.valueRow.get();
-    switch (readRow(image, values)) {
-    case RowForm::Failed: return 0;
-    case RowForm::Bytes: {
-        const bool packed = storageOf(h) == kStorageRunLength;
-        placeBytes(packed ? reinterpret_cast<uint8_t *>(values) : image.rowBuffer.get(), row, channel,
-                   stride, count);
-        break;
+    const RowRead got = isRunLength(h) ? readPacked(image, y, z, values) : readVerbatim(image, y, z, values);
+    if (got.fault != RowFault::NoFault) return got.fault;
+    if (got.form == RowForm::Values) {
+        place(values, 8, row + channel, stride, count);
+    } else {
+        const uint8_t *bytes = isRunLength(h) ? reinterpret_cast<uint8_t *>(values) : image.rowBuffer.get();
+        placeBytes(bytes, row, channel, stride, count);
     }
-    case RowForm::Values: place(values, 8, row + channel, stride, count); break;
-    }
-    return 1;
+    return RowFault::NoFault;
+}
+
+}  // namespace
+
+int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
+                RowFault *fault) {
+    const RowFault result = readAndPlace(file, row, channel, stride, fileRow, count);
+    if (fault != nullptr) *fault = result;
+    return result == RowFault::NoFault ? 1 : 0;
 }

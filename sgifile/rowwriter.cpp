@@ -20,59 +20,59 @@ void trackValueRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t
     image.header.maxValue = hi;
 }
 
-bool writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
+RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
+    if (image_seek(image, y, z) < 0) return RowFault::WriteFailed;
+    return writeTracked(image, bytes, n) ? RowFault::NoFault : RowFault::WriteFailed;
+}
+
+RowFault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
     const size_t n = image.header.xsize;
     uint8_t *bytes = image.rowBuffer.get();
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
-    image_seek(image, y, z);
-    return writeTracked(image, bytes, n);
+    return writeAt(image, y, z, bytes, n);
 }
 
-bool writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
+RowFault writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
     const size_t n = image.header.xsize;
-    image_seek(image, y, z);
     if (image.swapBytes) swap16InPlace(values, n);
-    const bool ok = writeTracked(image, values, 2 * n);
+    const RowFault fault = writeAt(image, y, z, values, 2 * n);
     if (image.swapBytes) swap16InPlace(values, n);
-    return ok;
+    return fault;
 }
 
-bool writePacked(SgiImage &image, const uint16_t *values, int y, int z) {
+RowFault writePacked(SgiImage &image, const uint16_t *values, int y, int z) {
     const int b = bytesPerValue(image.header);
     const size_t units =
         image_rle_compact(values, 2, image.rowBuffer.get(), b, image.header.xsize);
     const size_t length = units * b;
-    if (image.rleEnd + length > kMaxPackedEnd) return false;
+    if (image.rleEnd + length > kMaxPackedEnd) return RowFault::PackedPastLimit;
     image_setrowsize(image, static_cast<int32_t>(length), y, z);
-    image_seek(image, y, z);
     auto *packedUnits = reinterpret_cast<uint16_t *>(image.rowBuffer.get());
     if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
-    const bool ok = writeTracked(image, image.rowBuffer.get(), length);
+    const RowFault fault = writeAt(image, y, z, image.rowBuffer.get(), length);
     if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
-    return ok;
+    return fault;
+}
+
+RowFault writeRow(SgiImage &image, uint16_t *values, int y, int z) {
+    const SgiHeader &h = image.header;
+    if ((image.flags & kOpenWrite) == 0) return RowFault::NotOpen;
+    if (checkHeader(h) != HeaderFault::NoFault) return RowFault::NotOpen;
+    y = storedRow(h, y);
+    z = storedChannel(h, z);
+    const int b = bytesPerValue(h);
+    // The range is taken over the values as they reach the file.
+    trackValueRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
+    if (isRunLength(h)) return writePacked(image, values, y, z);
+    return b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
 }
 
 }  // namespace
 
-int putrow(SgiImage &image, uint16_t *values, int y, int z) {
-    const SgiHeader &h = image.header;
-    if ((image.flags & (kOpenWrite | kOpenReadWrite)) == 0) return -1;
-    if (h.dimension <= 1) y = z = 0;
-    if (h.dimension == 2) z = 0;
-    const int b = bytesPerValue(h);
-    if (b != 1 && b != 2) return -1;
-    if (storageOf(h) != kStorageVerbatim && storageOf(h) != kStorageRunLength) return -1;
-
-    // The range is taken over the values as they reach the file.
-    trackValueRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
-
-    bool ok;
-    if (storageOf(h) == kStorageVerbatim)
-        ok = b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
-    else
-        ok = writePacked(image, values, y, z);
-    if (!ok) image.filePosition = -1;
-    return ok ? h.xsize : -1;
+int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault) {
+    const RowFault result = writeRow(image, values, y, z);
+    if (fault != nullptr) *fault = result;
+    return result == RowFault::NoFault ? image.header.xsize : -1;
 }
 
 void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {

@@ -7,8 +7,9 @@
 // of the picture), verbatim or packed as the image's type says.  Keeps the
 // value range, the tracked file position and the row tables.  `values` may
 // be changed while the call runs and is as it was when it returns.
-// Returns xsize, or -1 when the row could not be written.
-int putrow(SgiImage &image, uint16_t *values, int y, int z);
+// Returns xsize, or -1 when the row could not be written, with the reason
+// in *fault if given.
+int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault = nullptr);
 
 // Records a packed row of `length` bytes for row y of channel z, appended at
 // the end of the packed data; a row written before counts as wasted bytes.

@@ -1,5 +1,6 @@
-// The base package's base64: validation, decoding across calls and white
-// space, encoding in lines of 76 whatever the pieces it is given.
+// The base package's base64: where it may start, decoding across calls and
+// white space up to the padding or a character it does not have, encoding in
+// lines of 76 whatever the pieces it is given.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -8,20 +9,27 @@
 
 namespace {
 
-bool valid(const std::string &text) {
-    return base64IsValid(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+bool mayStart(const std::string &text) {
+    return base64MayStart(reinterpret_cast<const unsigned char *>(text.data()), text.size());
 }
 
+struct Decoded {
+    std::string bytes;
+    bool invalid;
+};
+
 // Decodes in pieces of `piece` bytes, as ReadBytes is called.
-std::string decode(const std::string &text, size_t piece) {
+Decoded decodeAll(const std::string &text, size_t piece) {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     Base64Decoder decoder{p, p + text.size()};
     std::string out;
     std::vector<unsigned char> buffer(piece);
     size_t n;
     while ((n = decoder.read(buffer.data(), piece)) > 0) out.append(buffer.begin(), buffer.begin() + n);
-    return out;
+    return {out, decoder.invalid};
 }
+
+std::string decode(const std::string &text, size_t piece) { return decodeAll(text, piece).bytes; }
 
 std::string encode(const std::string &bytes, size_t piece) {
     Base64Encoder encoder;
@@ -38,14 +46,33 @@ std::string encode(const std::string &bytes, size_t piece) {
 
 }  // namespace
 
-TEST(Base64, Validation) {
+TEST(Base64, MayStartLooksAtTheFirstCharacterOnly) {
     const std::pair<const char *, bool> cases[] = {
-        {"", true},           {"QUJD", true},        {"QUI=", true},       {"QQ==", true},
-        {"QQ", true},         {"QUI", true},         {"Q", false},         {"QUJDR", false},
-        {"QQ===", false},     {"QQ==QQ==", false},   {"QU JD\n\tRA==\r\n", true},
-        {"QUJD!", false},     {"\x01\xDA", false},   {"=QUJ", false},
+        {"", false},          {"QUJD", true},       {"  \n\tQ!!!", true},  {"!QUJD", false},
+        {"\x01\xDA", false},  {"=QUJ", false},      {" \r\n ", false},    {"\x89PNG", false},
     };
-    for (const auto &[text, want] : cases) EXPECT_EQ(valid(text), want) << text;
+    for (const auto &[text, want] : cases) EXPECT_EQ(mayStart(text), want) << text;
+}
+
+TEST(Base64, StopsAtPaddingAndAtCharactersItDoesNotHave) {
+    struct Case {
+        const char *text;
+        std::string bytes;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"QUJD", "ABC", false},        {"QUI=", "AB", false},        {"QUI", "AB", false},
+        {"QU JD\n\tRA==\r\n", "ABCD", false},
+        {"QQ==QUJD", "A", false},      // what follows the padding is not read
+        {"QUJD!QUJD", "ABC", true},    {"QU\x80JD", "A", true},       {"QUJDR\x01", "ABC", true},
+    };
+    for (const Case &c : cases) {
+        for (size_t piece : {1u, 2u, 4096u}) {
+            const Decoded d = decodeAll(c.text, piece);
+            EXPECT_EQ(d.bytes, c.bytes) << c.text << " in pieces of " << piece;
+            EXPECT_EQ(d.invalid, c.invalid) << c.text << " in pieces of " << piece;
+        }
+    }
 }
 
 TEST(Base64, DecodesInAnyPiecesAcrossWhiteSpace) {

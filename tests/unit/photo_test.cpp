@@ -44,16 +44,16 @@ Tcl_Obj *byteArray(const Bytes &b) {
     return Tcl_NewByteArrayObj(b.data(), static_cast<int>(b.size()));
 }
 
+Bytes bytesOf(Tcl_Obj *text) {
+    Tcl_IncrRefCount(text);
+    const std::string s = Tcl_GetString(text);
+    Tcl_DecrRefCount(text);
+    return Bytes(s.begin(), s.end());
+}
+
 Tcl_Obj *base64Of(const Bytes &b, const char *options = "") {
     Tcl_SetVar2Ex(testInterp(), "raw", nullptr, byteArray(b), 0);
     return Tcl_NewStringObj(evalOk(std::string("binary encode base64 ") + options + " $raw").c_str(), -1);
-}
-
-Bytes littleEndianHeader(uint16_t x, uint16_t y) {
-    Bytes b(512, 0);
-    const uint16_t fields[6] = {474, 0x0001, 2, x, y, 1};
-    std::memcpy(b.data(), fields, sizeof fields);
-    return b;
 }
 
 }  // namespace
@@ -64,31 +64,35 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
         Bytes bytes;
         Match want;
     };
-    Bytes header = sgiHeader({.xsize = 33, .ysize = 17, .zsize = 3});
-    Bytes shortOne = header;
+    const HeaderFields card{.xsize = 33, .ysize = 17, .zsize = 3};
+    Bytes shortOne = verbatimFile(card);
     shortOne.resize(511);
-    Bytes otherPair = header;
+    Bytes otherPair = verbatimFile(card);
     otherPair[0] = 0xDA;  // DA DA
-    Bytes withData = header;
-    withData.resize(5000, 7);
-    Bytes withTables = sgiHeader({.storage = 1, .xsize = 8, .ysize = 30, .zsize = 4});
-    withTables.resize(512 + 8 * 30 * 4);
+    Bytes pixelsCut = verbatimFile(card);
+    pixelsCut.pop_back();
+    const HeaderFields tall{.xsize = 8, .ysize = 30, .zsize = 4};
+    Bytes withTables = runLengthFile(tall, {});
     Bytes tablesCut = withTables;
     tablesCut.pop_back();
+    const Bytes odd(64, 1);  // pixel data enough for every header below
     const Case cases[] = {
-        {"big-endian", header, {1, 33, 17}},
-        {"host order", littleEndianHeader(640, 2), {1, 640, 2}},
+        {"big-endian", verbatimFile(card), {1, 33, 17}},
+        {"host order", verbatimFile({.dimension = 2, .xsize = 640, .ysize = 2, .hostOrder = true}), {1, 640, 2}},
         {"other magic", otherPair, {0, -5, -5}},
         {"511 bytes", shortOne, {0, -5, -5}},
-        {"width 0", sgiHeader({.xsize = 0, .ysize = 5}), {0, -5, -5}},
-        {"height 0", sgiHeader({.xsize = 5, .ysize = 0}), {0, -5, -5}},
-        {"65535 x 1", sgiHeader({.xsize = 65535, .ysize = 1}), {1, 65535, 1}},
-        {"no channels", sgiHeader({.xsize = 2, .ysize = 2, .zsize = 0}), {1, 2, 2}},
-        {"nine channels", sgiHeader({.xsize = 2, .ysize = 2, .zsize = 9}), {1, 2, 2}},
-        {"dimension 7", sgiHeader({.dimension = 7, .xsize = 2, .ysize = 2}), {1, 2, 2}},
-        {"3 bytes per value", sgiHeader({.bpv = 3, .xsize = 2, .ysize = 2}), {1, 2, 2}},
-        {"storage kind 2", sgiHeader({.storage = 2, .xsize = 2, .ysize = 2}), {1, 2, 2}},
-        {"pixel data after the header", withData, {1, 33, 17}},
+        {"width 0", verbatimFile({.xsize = 0, .ysize = 5}, odd), {0, -5, -5}},
+        {"height 0", verbatimFile({.xsize = 5, .ysize = 0}, odd), {0, -5, -5}},
+        {"65535 x 1", verbatimFile({.xsize = 65535, .ysize = 1}), {1, 65535, 1}},
+        // The reader, not detection, refuses channel counts a photo cannot hold.
+        {"no channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 0}, odd), {1, 2, 2}},
+        {"nine channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 9}), {1, 2, 2}},
+        {"dimension 0", verbatimFile({.dimension = 0, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
+        {"dimension 7", verbatimFile({.dimension = 7, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
+        {"3 bytes per value", verbatimFile({.bpv = 3, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
+        {"storage kind 2", verbatimFile({.storage = 2, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
+        {"verbatim pixel data one byte short", pixelsCut, {0, -5, -5}},
+        {"verbatim header alone", sgiHeader(card), {0, -5, -5}},
         {"run-length with its row tables", withTables, {1, 8, 30}},
         {"run-length without all of its row tables", tablesCut, {0, -5, -5}},
     };
@@ -99,7 +103,7 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
 }
 
 TEST(ChnMatch, OptionsDoNotChangeTheAnswer) {
-    const Bytes header = sgiHeader({.xsize = 4, .ysize = 3});
+    const Bytes header = verbatimFile({.xsize = 4, .ysize = 3});
     for (const char *format : {"sgi -bogus 1", "sgi -verbose maybe", "sgi {"}) {
         SCOPED_TRACE(format);
         EXPECT_EQ(matchChannel(header, format).matched, 1);
@@ -108,39 +112,49 @@ TEST(ChnMatch, OptionsDoNotChangeTheAnswer) {
     EXPECT_STREQ(Tcl_GetStringResult(testInterp()), "");
 }
 
-TEST(ChnMatch, ReadsFromWhereTheChannelStandsWithoutSeeking) {
+TEST(ChnMatch, ReadsFromWhereTheChannelStandsAndMeasuresWhatFollows) {
+    const HeaderFields f{.dimension = 2, .xsize = 9, .ysize = 8};
     Bytes bytes(100, 0xAB);
-    const Bytes header = sgiHeader({.xsize = 9, .ysize = 8});
-    bytes.insert(bytes.end(), header.begin(), header.end());
-    bytes.resize(2000, 0);
-    ChannelGuard chan(channelOver(bytes));
-    Tcl_Seek(chan.get(), 100, SEEK_SET);
-    int w = 0, h = 0;
-    EXPECT_EQ(ChnMatch(chan.get(), "x", nullptr, &w, &h, testInterp()), 1);
-    EXPECT_EQ(w, 9);
-    EXPECT_EQ(Tcl_Tell(chan.get()), 612);
+    const Bytes image = verbatimFile(f);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    for (size_t missing : {0, 1}) {
+        SCOPED_TRACE(missing);
+        // The 72 pixel bytes must follow the header from where it stands.
+        Bytes source = bytes;
+        source.resize(bytes.size() - missing);
+        ChannelGuard chan(channelOver(source));
+        Tcl_Seek(chan.get(), 100, SEEK_SET);
+        int w = 0, h = 0;
+        EXPECT_EQ(ChnMatch(chan.get(), "x", nullptr, &w, &h, testInterp()), missing == 0 ? 1 : 0);
+        EXPECT_EQ(Tcl_Tell(chan.get()), 612);  // back where the header ended
+    }
 }
 
 TEST(ObjMatch, TakesBinaryDataAndBase64) {
-    const Bytes header = sgiHeader({.xsize = 21, .ysize = 22, .zsize = 4});
-    Bytes shortOne = header;
+    const Bytes image = verbatimFile({.xsize = 21, .ysize = 22, .zsize = 4});
+    Bytes shortOne = image;
     shortOne.resize(400);
+    Bytes pixelsCut = image;
+    pixelsCut.pop_back();
+    const Bytes hostOrder = verbatimFile({.dimension = 2, .xsize = 3, .ysize = 4, .hostOrder = true});
     struct Case {
         const char *what;
         Tcl_Obj *data;
         Match want;
     };
     const Case cases[] = {
-        {"byte array", byteArray(header), {1, 21, 22}},
-        {"base64 on one line", base64Of(header), {1, 21, 22}},
-        {"base64 in lines of 60", base64Of(header, "-maxlen 60"), {1, 21, 22}},
+        {"byte array", byteArray(image), {1, 21, 22}},
+        {"base64 on one line", base64Of(image), {1, 21, 22}},
+        {"base64 in lines of 60", base64Of(image, "-maxlen 60"), {1, 21, 22}},
         {"base64 of 400 bytes", base64Of(shortOne), {0, -5, -5}},
         {"byte array of 400 bytes", byteArray(shortOne), {0, -5, -5}},
+        {"byte array one pixel byte short", byteArray(pixelsCut), {0, -5, -5}},
         {"not base64", Tcl_NewStringObj("this is no picture!", -1), {0, -5, -5}},
         {"empty", Tcl_NewObj(), {0, -5, -5}},
         // The first byte decides: host-order data starts DA, so it must be base64.
-        {"host-order byte array", byteArray(littleEndianHeader(3, 3)), {0, -5, -5}},
-        {"host-order base64", base64Of(littleEndianHeader(3, 4)), {1, 3, 4}},
+        {"host-order byte array", byteArray(hostOrder), {0, -5, -5}},
+        {"host-order base64", base64Of(hostOrder), {1, 3, 4}},
+        {"base64 held as the bytes of a byte array", byteArray(bytesOf(base64Of(image))), {1, 21, 22}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,34 +162,35 @@ TEST(ObjMatch, TakesBinaryDataAndBase64) {
     }
 }
 
-TEST(CommonMatch, ReaderPathHandsOverTheOpenedImage) {
-    Bytes bytes = sgiHeader({.storage = 1, .xsize = 6, .ysize = 2, .zsize = 1});
-    put32(bytes, 512, 0x11111111);
-    put32(bytes, 516, 0x22222222);
-    put32(bytes, 520, 5);
-    put32(bytes, 524, 6);
-    ChannelGuard chan(channelOver(bytes));
-    DataHandle handle = ChannelHandle(chan.get());
-    SgiFile file;
-    int w = 0, h = 0;
-    ASSERT_EQ(CommonMatch(&handle, &w, &h, &file), 1);
-    EXPECT_EQ(w, 6);
-    EXPECT_EQ(h, 2);
-    ASSERT_NE(file.image.rowStart, nullptr);
-    EXPECT_EQ(file.image.rowStart[1], 0x22222222u);
-    EXPECT_EQ(file.image.rowLength[0], 5);
-    EXPECT_NE(file.image.rowBuffer, nullptr);
-    EXPECT_EQ(file.image.flags, kOpenRead);
+TEST(ObjMatch, StringsOfBytesAreReadAsCharactersWithoutConversion) {
+    const Bytes image = verbatimFile({.xsize = 5, .ysize = 3, .zsize = 3});
+    // A string whose characters are the bytes, as a script may build one.
+    Tcl_Obj *text = Tcl_NewStringObj("", 0);
+    for (uint8_t byte : image) {
+        const Tcl_UniChar ch = byte;
+        Tcl_AppendUnicodeToObj(text, &ch, 1);
+    }
+    Tcl_GetString(text);
+    Tcl_IncrRefCount(text);
+    const Tcl_ObjType *before = text->typePtr;
+    Match m{0, -5, -5};
+    m.matched = ObjMatch(text, nullptr, &m.width, &m.height, testInterp());
+    expectMatch(m, {1, 5, 3});
+    EXPECT_EQ(text->typePtr, before);  // no byte array made of it
+    Tcl_DecrRefCount(text);
+}
 
-    bytes.resize(520);  // the length table is cut off
-    ChannelGuard cut(channelOver(bytes));
-    DataHandle cutHandle = ChannelHandle(cut.get());
-    SgiFile untouched;
-    w = h = -5;
-    EXPECT_EQ(CommonMatch(&cutHandle, &w, &h, &untouched), 0);
-    EXPECT_EQ(w, -5);
-    EXPECT_EQ(untouched.image.rowBuffer, nullptr);
-    EXPECT_EQ(untouched.image.header.xsize, 0);
+TEST(ObjMatch, LeavesOtherFormatsDataAsItIs) {
+    // A large byte array of another format: no string form is made of it.
+    Bytes png(4 << 20, 0xA7);
+    const char signature[] = "\x89PNG\r\n\x1a\n";
+    std::copy(signature, signature + 8, png.begin());
+    Tcl_Obj *data = byteArray(png);
+    Tcl_IncrRefCount(data);
+    int w = -5, h = -5;
+    EXPECT_EQ(ObjMatch(data, nullptr, &w, &h, testInterp()), 0);
+    EXPECT_EQ(data->bytes, nullptr);
+    Tcl_DecrRefCount(data);
 }
 
 namespace {
@@ -200,10 +215,10 @@ PhotoState stateOf(const char *name) {
 
 // A 4 x 3 grey file whose pixel (x, y from the top) holds 10 * y + x.
 Bytes greyCard() {
-    Bytes b = sgiHeader({.dimension = 2, .xsize = 4, .ysize = 3});
+    Bytes pixels;
     for (int fileRow = 0; fileRow < 3; ++fileRow)
-        for (int x = 0; x < 4; ++x) b.push_back(static_cast<uint8_t>(10 * (2 - fileRow) + x));
-    return b;
+        for (int x = 0; x < 4; ++x) pixels.push_back(static_cast<uint8_t>(10 * (2 - fileRow) + x));
+    return verbatimFile({.dimension = 2, .xsize = 4, .ysize = 3}, pixels);
 }
 
 int readRegion(const char *photo, int destX, int destY, int width, int height, int srcX, int srcY,
@@ -253,7 +268,7 @@ TEST(ChnRead, RegionsLargerThanTheImageAreCutAtItsEdges) {
 
 TEST(ChnRead, AnImageThatCannotBeOpenedFailsWithItsNameAndTouchesNothing) {
     // Detection passed once; the file no longer holds its row tables.
-    Bytes bytes = sgiHeader({.storage = 1, .xsize = 4, .ysize = 3, .zsize = 1});
+    Bytes bytes = runLengthFile({.xsize = 4, .ysize = 3, .zsize = 1}, {});
     bytes.resize(520);
     evalOk("image create photo unopened -width 1 -height 1");
     const PhotoState before = stateOf("unopened");

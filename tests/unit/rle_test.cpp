@@ -98,15 +98,16 @@ TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
         const char *what;
         U8 packed;
         size_t capacity;
+        long result;
     };
     const Case cases[] = {
-        {"repeat count past the destination", {0x05, 7, 0}, 4},
-        {"literal count past the destination", {0x85, 1, 2, 3, 4, 5, 0}, 4},
-        {"second packet past the destination", {0x03, 7, 0x02, 8, 0}, 4},
-        {"no terminator", {0x02, 7}, 4},
-        {"literal values missing", {0x84, 1, 2}, 8},
-        {"repeat value missing", {0x03}, 8},
-        {"nothing at all", {}, 8},
+        {"repeat count past the destination", {0x05, 7, 0}, 4, kRleTooManyValues},
+        {"literal count past the destination", {0x85, 1, 2, 3, 4, 5, 0}, 4, kRleTooManyValues},
+        {"second packet past the destination", {0x03, 7, 0x02, 8, 0}, 4, kRleTooManyValues},
+        {"no terminator", {0x02, 7}, 4, kRleNoTerminator},
+        {"literal values missing", {0x84, 1, 2}, 8, kRleNoTerminator},
+        {"repeat value missing", {0x03}, 8, kRleNoTerminator},
+        {"nothing at all", {}, 8, kRleNoTerminator},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,12 +115,14 @@ TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
         auto packed = std::make_unique<uint8_t[]>(c.packed.size() + (c.packed.empty() ? 1 : 0));
         std::copy(c.packed.begin(), c.packed.end(), packed.get());
         auto values = std::make_unique<uint16_t[]>(c.capacity);
-        EXPECT_EQ(image_rle_expand(packed.get(), c.packed.size(), 1, values.get(), c.capacity, 2), -1);
+        EXPECT_EQ(image_rle_expand(packed.get(), c.packed.size(), 1, values.get(), c.capacity, 2), c.result);
     }
     U8 ok = {0x04, 7, 0};
     U8 exact(4);
     EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, exact.data(), 4, 1), 4);
-    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 3, exact.data(), 4, 1), -1);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 3, exact.data(), 4, 1), kRleBadWidth);
+    // A row may state fewer values than there is room for.
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, exact.data(), 4 + 3, 1), 4);
 }
 
 // Rows mixing runs of every length with noise, so that literal packets,

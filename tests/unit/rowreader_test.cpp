@@ -1,5 +1,6 @@
 // The channel row reader: value reduction, placement, run-length rows and
 // every way a stored row can be damaged.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "../../sgifile/rle.h"
@@ -7,21 +8,6 @@
 #include "tcl_env.h"
 
 namespace {
-
-// A run-length file whose packed rows are given in table-entry order.
-Bytes runLengthFile(HeaderFields f, const std::vector<Bytes> &rows) {
-    f.storage = 1;
-    Bytes b = sgiHeader(f);
-    const size_t n = rows.size();
-    uint32_t at = static_cast<uint32_t>(512 + 8 * n);
-    for (size_t i = 0; i < n; ++i) {
-        put32(b, 512 + 4 * i, at);
-        put32(b, 512 + 4 * n + 4 * i, static_cast<uint32_t>(rows[i].size()));
-        at += static_cast<uint32_t>(rows[i].size());
-    }
-    for (const Bytes &row : rows) b.insert(b.end(), row.begin(), row.end());
-    return b;
-}
 
 struct OpenReader {
     ChannelGuard chan;
@@ -32,9 +18,9 @@ struct OpenReader {
         file.valueRow = tclAllocArray<uint16_t>(values);
     }
     // Reads into a row of 0xEE bytes, so that untouched bytes show.
-    Bytes read(int channel, int stride, int fileRow, int count, int *ok) {
+    Bytes read(int channel, int stride, int fileRow, int count, int *ok, RowFault *fault = nullptr) {
         Bytes row(static_cast<size_t>(stride) * file.image.header.xsize, 0xEE);
-        *ok = readChannel(file, row.data(), channel, stride, fileRow, count);
+        *ok = readChannel(file, row.data(), channel, stride, fileRow, count, fault);
         return row;
     }
 };
@@ -96,53 +82,83 @@ TEST(ReadChannel, RunLengthGivesWhatVerbatimGives) {
     EXPECT_EQ(okV + okP, 2);
 }
 
-TEST(ReadChannel, DamagedRowsFailAndLeaveTheRowAlone) {
+TEST(ReadChannel, DamagedRowsFailWithTheirReasonAndLeaveTheRowAlone) {
     struct Case {
         const char *what;
         Bytes packed;
-        int32_t storedLength;  // 0: the row's own length
+        int64_t storedLength;  // -100: the row's own length
+        RowFault fault;
     };
     const Case cases[] = {
-        {"never written", {0x04, 5, 0}, -1},
-        {"negative length", {0x04, 5, 0}, -2},
-        {"longer than the row buffer", Bytes(40, 0x01), 40},
-        {"more values than the row", {0x05, 5, 0}, 0},
-        {"fewer values than the row", {0x03, 5, 0}, 0},
-        {"no terminator", {0x04, 5}, 0},
-        {"literal cut short", {0x84, 1, 2}, 0},
-        {"length past the end of the file", {0x04, 5, 0}, 30},
+        {"never written", {0x04, 5, 0}, -1, RowFault::NeverWritten},
+        {"negative length", {0x04, 5, 0}, -2, RowFault::NegativeLength},
+        {"longer than the row buffer", Bytes(40, 0x01), -100, RowFault::TooLong},
+        {"more values than the row", {0x05, 5, 0}, -100, RowFault::TooManyValues},
+        {"no terminator", {0x04, 5}, -100, RowFault::NoTerminator},
+        {"literal cut short", {0x84, 1, 2}, -100, RowFault::NoTerminator},
+        {"length past the end of the file", {0x04, 5, 0}, 20, RowFault::EndPastEnd},
+        {"start past the end of the file", {0x04, 5, 0}, -100, RowFault::StartPastEnd},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = runLengthFile({.dimension = 2, .xsize = 4, .ysize = 1}, {c.packed});
-        if (c.storedLength != 0) put32(b, 516, static_cast<uint32_t>(c.storedLength));
+        const HeaderFields f{.dimension = 2, .xsize = 4, .ysize = 1};
+        Bytes b = runLengthFile(f, {c.packed});
+        if (c.storedLength != -100) put32(b, rowLengthAt(f, 0), static_cast<uint32_t>(c.storedLength));
+        if (c.fault == RowFault::StartPastEnd) put32(b, rowStartAt(f, 0), static_cast<uint32_t>(b.size()));
         OpenReader r(b);
         int ok;
-        EXPECT_EQ(r.read(0, 1, 0, 4, &ok), untouched(4));
+        RowFault fault;
+        EXPECT_EQ(r.read(0, 1, 0, 4, &ok, &fault), untouched(4));
         EXPECT_EQ(ok, 0);
+        EXPECT_EQ(fault, c.fault);
+    }
+}
+
+TEST(ReadChannel, PacketsThatEndEarlyGiveZerosForTheRest) {
+    for (int bpv : {1, 2}) {
+        SCOPED_TRACE(bpv);
+        const HeaderFields f{.bpv = static_cast<uint8_t>(bpv), .dimension = 2, .xsize = 5, .ysize = 1};
+        // Two values of 0x7777 (or 0x77), then the terminator: three short.
+        const Bytes packed = bpv == 1 ? Bytes{0x02, 0x77, 0x00} : Bytes{0x00, 0x02, 0x77, 0x77, 0x00, 0x00};
+        OpenReader r(runLengthFile(f, {packed}));
+        int ok;
+        EXPECT_EQ(r.read(0, 1, 0, 5, &ok), (Bytes{0x77, 0x77, 0, 0, 0}));
+        EXPECT_EQ(ok, 1);
     }
 }
 
 TEST(ReadChannel, NarrowRowsInTwoBytePacketsFit) {
     // One value per packet: 2 units a value plus the terminator, 14 bytes
     // for a row 3 values wide.
-    const Bytes packed = {0, 1, 0, 7, 0, 1, 0, 8, 0, 1, 0, 9, 0, 0};
+    const Bytes packed = {0, 1, 0x17, 0, 0, 1, 0x28, 0, 0, 1, 0x39, 0xFF, 0, 0};
     OpenReader r(runLengthFile({.bpv = 2, .dimension = 2, .xsize = 3, .ysize = 1}, {packed}));
     int ok;
-    EXPECT_EQ(r.read(0, 1, 0, 3, &ok), (Bytes{0, 0, 0}));
+    EXPECT_EQ(r.read(0, 1, 0, 3, &ok), (Bytes{0x17, 0x28, 0x39}));
     EXPECT_EQ(ok, 1);
 }
 
 TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
-    Bytes b = sgiHeader({.dimension = 2, .xsize = 4, .ysize = 3});
-    b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    OpenReader r(b);
-    int ok;
-    EXPECT_EQ(r.read(0, 1, 2, 4, &ok), untouched(4));
-    EXPECT_EQ(ok, 0);
-    EXPECT_EQ(r.file.image.filePosition, -1);
-    EXPECT_EQ(r.read(0, 1, 0, 4, &ok), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(ok, 1);
+    const HeaderFields f{.dimension = 2, .xsize = 4, .ysize = 3};
+    const std::string path = tempPath("cut.bw");
+    writeFile(path, verbatimFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    ChannelGuard chan(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
+    Tcl_SetChannelOption(nullptr, chan.get(), "-translation", "binary");
+    SgiFile file;
+    ASSERT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
+    file.valueRow = tclAllocArray<uint16_t>(4);
+    Bytes row(4, 0xEE);
+    RowFault fault;
+    // The file's length is known: the row it cuts is not even read.
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 2, 4, &fault), 0);
+    EXPECT_EQ(fault, RowFault::FileEndsInside);
+    EXPECT_EQ(row, untouched(4));
+    // Cut further once open: the short read itself tells, and the next row seeks.
+    ASSERT_EQ(truncate(path.c_str(), 512 + 6), 0);
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 1, 4, &fault), 0);
+    EXPECT_EQ(fault, RowFault::FileEndsInside);
+    EXPECT_EQ(file.image.filePosition, -1);
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 0, 4, &fault), 1);
+    EXPECT_EQ(row, (Bytes{1, 2, 3, 4}));
 }
 
 TEST(ReadChannel, RefusesWhatItCannotRead) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -116,6 +117,40 @@ Bytes sgiHeader(const HeaderFields &f) {
     put16(b, 6, f.xsize);
     put16(b, 8, f.ysize);
     put16(b, 10, f.zsize);
+    if (f.hostOrder) {
+        // The six 16-bit fields in this host's order, the bytes of the type too.
+        uint16_t fields[6];
+        for (int i = 0; i < 6; ++i) fields[i] = get16(b, 2 * i);
+        std::memcpy(b.data(), fields, sizeof fields);
+    }
+    return b;
+}
+
+Bytes verbatimFile(const HeaderFields &f, Bytes pixels) {
+    Bytes b = sgiHeader(f);
+    if (pixels.empty()) {
+        const size_t rows = (f.dimension >= 2 ? f.ysize : 1) * size_t{f.dimension >= 3 ? f.zsize : 1u};
+        pixels.resize(rows * f.xsize * f.bpv, 0x55);
+    }
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+size_t rowStartAt(const HeaderFields &, size_t e) { return 512 + 4 * e; }
+size_t rowLengthAt(const HeaderFields &f, size_t e) { return 512 + 4 * (size_t{f.ysize} * f.zsize + e); }
+
+Bytes runLengthFile(HeaderFields f, const std::vector<Bytes> &rows) {
+    f.storage = 1;
+    Bytes b = sgiHeader(f);
+    const size_t n = size_t{f.ysize} * f.zsize;
+    b.resize(512 + 8 * n, 0);
+    uint32_t at = static_cast<uint32_t>(b.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        put32(b, rowStartAt(f, i), at);
+        put32(b, rowLengthAt(f, i), static_cast<uint32_t>(rows[i].size()));
+        at += static_cast<uint32_t>(rows[i].size());
+    }
+    for (const Bytes &row : rows) b.insert(b.end(), row.begin(), row.end());
     return b;
 }
 

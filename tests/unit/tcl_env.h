@@ -42,12 +42,23 @@ void put32(Bytes &b, size_t at, uint32_t v);
 uint16_t get16(const Bytes &b, size_t at);
 uint32_t get32(const Bytes &b, size_t at);
 
+// Hand-made SGI files, the one builder of the C++ tests.
 struct HeaderFields {
     uint16_t magic = 474;
     uint8_t storage = 0;
     uint8_t bpv = 1;
     uint16_t dimension = 3;
     uint16_t xsize = 1, ysize = 1, zsize = 1;
+    bool hostOrder = false;  // every number in this host's order, not big-endian
 };
-// A 512-byte big-endian header block.
+// A 512-byte header block.
 Bytes sgiHeader(const HeaderFields &f);
+// A verbatim file: the header, then `pixels` (of the header's size unless given).
+Bytes verbatimFile(const HeaderFields &f, Bytes pixels = {});
+// A run-length file (the storage is set): the header, row tables of
+// ysize * zsize entries pointing at `rows`, packed rows given in table-entry
+// order (entries past them start at 0 with length 0), and the rows.
+Bytes runLengthFile(HeaderFields f, const std::vector<Bytes> &rows);
+// Offsets of table entry e of a run-length file's start and length.
+size_t rowStartAt(const HeaderFields &f, size_t e);
+size_t rowLengthAt(const HeaderFields &f, size_t e);
