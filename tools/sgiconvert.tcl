@@ -39,6 +39,9 @@ while {[llength $rest] > 2} {
 }
 if {[llength $rest] != 2} { usage }
 lassign $rest in out
+# Checked here, as an output in another format would never look at them.
+if {$compression ni {rle none}} { fail "invalid -compression \"$compression\": should be rle or none" }
+if {$matte ni {0 1}} { fail "invalid -matte \"$matte\": should be 0 or 1" }
 
 if {[catch {package require pixolt::sgi} message]} {
     fail "cannot load the sgi format: $message"
@@ -48,7 +51,9 @@ if {![file isfile $in] || ![file readable $in]} { fail "\"$in\": cannot be read"
 set outFormat [formatFor $out]
 
 # -verbose reports the input's header; the output's would name the partial file.
-if {[catch {set img [image create photo -file $in -format [list sgi -matte $matte -verbose $verbose]]}]} {
+if {[catch {image create photo -file $in -format [list sgi -matte $matte -verbose $verbose]} img options]} {
+    # An SGI file that cannot be read says why; anything else may be another format.
+    if {[lrange [dict get $options -errorcode] 0 1] eq {PIXOLT SGI}} { fail $img }
     if {[catch {set img [image create photo -file $in]} message]} {
         fail "\"$in\": not a picture that this program can read ($message)"
     }

@@ -279,6 +279,7 @@ TEST(ChnRead, AnImageThatCannotBeOpenedFailsWithItsNameAndTouchesNothing) {
               TCL_ERROR);
     EXPECT_STREQ(Tcl_GetStringResult(testInterp()),
                  "couldn't read sgi image \"gone.rgb\": its header or row tables are missing or cut short");
+    EXPECT_EQ(errorCodeOf(TCL_ERROR), "PIXOLT SGI HEADER");
     EXPECT_EQ(stateOf("unopened"), before);
     evalOk("image delete unopened");
 }
@@ -313,5 +314,25 @@ TEST(ChnRead, AFileChangedBetweenDetectionAndReading) {
     EXPECT_EQ(std::string(Tcl_GetStringResult(testInterp())),
               "couldn't read sgi image \"" + path + "\": its header or row tables are missing or cut short");
     EXPECT_EQ(stateOf("changing"), before);
+
+    // Cut inside its pixels after detection: the rows still there are put,
+    // the others stay as the photo had them, and the first is named.
+    writeFile(path, greyCard());
+    evalOk("changing blank; changing put #010203 -to 0 0 4 3");
+    ChannelGuard pixelsCut(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
+    Tcl_SetChannelOption(nullptr, pixelsCut.get(), "-translation", "binary");
+    ASSERT_EQ(ChnMatch(pixelsCut.get(), path.c_str(), nullptr, &w, &h, testInterp()), 1);
+    ASSERT_EQ(truncate(path.c_str(), 512 + 6), 0);
+    Tcl_Seek(pixelsCut.get(), 0, SEEK_SET);
+    Tcl_ResetResult(testInterp());
+    EXPECT_EQ(ChnRead(testInterp(), pixelsCut.get(), path.c_str(), nullptr, photo, 0, 0, w, h, 0, 0), TCL_ERROR);
+    EXPECT_EQ(std::string(Tcl_GetStringResult(testInterp())),
+              "couldn't read sgi image \"" + path + "\": row 2 of channel 0 is damaged (it starts past the end of the file)");
+    const PhotoState after = stateOf("changing");
+    auto grey = [&](int x, int y) { return after.rgba.at(4 * (y * 4 + x)); };
+    EXPECT_EQ(grey(0, 0), 1);  // rows 2 and 1 of the file, the top two, kept
+    EXPECT_EQ(grey(3, 1), 1);
+    EXPECT_EQ(grey(0, 2), 20);  // row 0, the bottom one, read
+    EXPECT_EQ(grey(3, 2), 23);
     evalOk("image delete changing");
 }

@@ -122,3 +122,16 @@ TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
     EXPECT_EQ(image.filePosition, -1);
     EXPECT_EQ(row[1], 2);
 }
+
+TEST(Putrow, PackedRowsMustEndBelowWhat32BitStartsReach) {
+    OpenWriter w(kTypeRunLength8, 3, 2, 1);
+    uint16_t row[] = {1, 2, 3};  // packs to 7 bytes
+    // As if 4 GiB of rows had been written already.
+    w.image.rleEnd = UINT32_MAX - 7;
+    RowFault fault;
+    EXPECT_EQ(putrow(w.image, row, 1, 0, &fault), 3);
+    EXPECT_EQ(fault, RowFault::NoFault);
+    EXPECT_EQ(putrow(w.image, row, 0, 0, &fault), -1);
+    EXPECT_EQ(fault, RowFault::PackedPastLimit);
+    EXPECT_EQ(w.image.rowLength[0], kRowNotWritten);  // nothing recorded for it
+}

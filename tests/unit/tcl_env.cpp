@@ -53,6 +53,19 @@ std::string evalOk(const std::string &script) {
     return result;
 }
 
+std::string errorCodeOf(int code) {
+    Tcl_Obj *options = Tcl_GetReturnOptions(theInterp, code);
+    Tcl_IncrRefCount(options);
+    Tcl_Obj *key = Tcl_NewStringObj("-errorcode", -1);
+    Tcl_IncrRefCount(key);
+    Tcl_Obj *value = nullptr;
+    Tcl_DictObjGet(nullptr, options, key, &value);
+    const std::string result = value ? Tcl_GetString(value) : "";
+    Tcl_DecrRefCount(key);
+    Tcl_DecrRefCount(options);
+    return result;
+}
+
 std::string tempPath(const std::string &name) {
     return theFolder + "/" + std::to_string(++pathCounter) + "-" + name;
 }

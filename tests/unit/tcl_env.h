@@ -22,6 +22,9 @@ Tcl_Interp *testInterp();
 // Runs a script in the test interpreter; fails the test on error.
 std::string evalOk(const std::string &script);
 
+// The -errorcode that the test interpreter's last result carries.
+std::string errorCodeOf(int code);
+
 // A fresh path inside this run's private folder.
 std::string tempPath(const std::string &name);
 
