@@ -78,63 +78,11 @@ namespace {
 // An in-memory channel, made with Tcl's reflected channels, that refuses the
 // write at one offset: the way a disk quota or a network file system can
 // fail the last flush, at close.
-const char *const kMemoryChannel = R"tcl(
-namespace eval memchan {
-    variable data ""
-    variable pos 0
-    variable failAt -1
-    proc handler {cmd chan args} {
-        variable data
-        variable pos
-        variable failAt
-        switch -- $cmd {
-            initialize { return {initialize finalize watch read write seek} }
-            finalize - watch { return }
-            read {
-                set bytes [string range $data $pos [expr {$pos + [lindex $args 0] - 1}]]
-                incr pos [string length $bytes]
-                return $bytes
-            }
-            write {
-                set bytes [lindex $args 0]
-                if {$pos == $failAt} { error "disk quota exceeded" }
-                if {$pos > [string length $data]} {
-                    append data [string repeat \0 [expr {$pos - [string length $data]}]]
-                }
-                set end [expr {$pos + [string length $bytes]}]
-                set data [string range $data 0 [expr {$pos - 1}]]$bytes[string range $data $end end]
-                set pos $end
-                return [string length $bytes]
-            }
-            seek {
-                lassign $args offset base
-                switch -- $base {
-                    start { set pos $offset }
-                    current { incr pos $offset }
-                    end { set pos [expr {[string length $data] + $offset}] }
-                }
-                return $pos
-            }
-        }
-    }
-}
-)tcl";
-
-Tcl_Channel openMemoryChannel(Tcl_Interp *interp, const char *, int) {
-    if (Tcl_Eval(interp, "set memchan::data {}; set memchan::pos 0; chan create {read write} memchan::handler") != TCL_OK)
-        return nullptr;
-    Tcl_Channel chan = Tcl_GetChannel(interp, Tcl_GetStringResult(interp), nullptr);
-    Tcl_SetChannelOption(interp, chan, "-translation", "binary");
-    // Channels from OpenChannel belong to their caller alone, not to an interpreter.
-    Tcl_DetachChannel(interp, chan);
-    Tcl_ResetResult(interp);
-    return chan;
-}
+Tcl_Channel openMemoryChannel(Tcl_Interp *, const char *, int) { return memoryChannel({}); }
 
 }  // namespace
 
 TEST(ChnWrite, AFailingCloseIsAnErrorThatNamesTheFile) {
-    evalOk(kMemoryChannel);
     PixoltStubs table = *pixoltStubsPtr;
     table.OpenChannel = openMemoryChannel;
     const PixoltStubs *saved = pixoltStubsPtr;
@@ -143,14 +91,14 @@ TEST(ChnWrite, AFailingCloseIsAnErrorThatNamesTheFile) {
     Bytes pixels(4 * 4 * 3, 0x40);
     Tk_PhotoImageBlock block{pixels.data(), 4, 3, 16, 4, {0, 1, 2, 3}};
     // The row tables at offset 512 are the last bytes to leave the buffer.
-    evalOk("set memchan::failAt 512");
+    failMemoryChannelAt(-1, 512);
     Tcl_ResetResult(testInterp());
     const int failed = ChnWrite(testInterp(), "quota.sgi", nullptr, &block);
     const std::string message = Tcl_GetStringResult(testInterp());
-    evalOk("set memchan::failAt -1");
+    failMemoryChannelAt(-1, -1);
     Tcl_ResetResult(testInterp());
     const int written = ChnWrite(testInterp(), "quota.sgi", nullptr, &block);
-    const std::string length = evalOk("string length $memchan::data");
+    const std::string length = std::to_string(memoryChannelBytes().size());
     pixoltStubsPtr = saved;
 
     EXPECT_EQ(failed, TCL_ERROR);
