@@ -144,11 +144,15 @@ namespace eval memchan {
 }
 )tcl";
 
+void defineMemoryChannel() {
+    static bool defined = false;
+    if (!defined) defined = Tcl_Eval(theInterp, kMemoryChannel) == TCL_OK;
+}
+
 }  // namespace
 
 Tcl_Channel memoryChannel(const Bytes &bytes) {
-    static bool defined = false;
-    if (!defined) defined = Tcl_Eval(theInterp, kMemoryChannel) == TCL_OK;
+    defineMemoryChannel();
     Tcl_SetVar2Ex(theInterp, "memchan::data", nullptr,
                   Tcl_NewByteArrayObj(bytes.data(), static_cast<Tcl_Size>(bytes.size())), 0);
     if (Tcl_Eval(theInterp, "set memchan::pos 0; chan create {read write} memchan::handler") != TCL_OK)
@@ -162,6 +166,7 @@ Tcl_Channel memoryChannel(const Bytes &bytes) {
 }
 
 void failMemoryChannelAt(int64_t readAt, int64_t writeAt) {
+    defineMemoryChannel();
     Tcl_SetVar2Ex(theInterp, "memchan::failReadAt", nullptr, Tcl_NewWideIntObj(readAt), 0);
     Tcl_SetVar2Ex(theInterp, "memchan::failWriteAt", nullptr, Tcl_NewWideIntObj(writeAt), 0);
 }
