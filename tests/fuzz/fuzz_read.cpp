@@ -9,7 +9,7 @@
 
 #include "../../photo/match.h"
 #include "../../photo/read.h"
-#include "../../photo/tempfile.h"
+#include "../../photo/guard.h"
 #include "fake_photo.h"
 
 namespace {

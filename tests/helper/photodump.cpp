@@ -1,8 +1,7 @@
 // Test-only command: sgitest::rgba PHOTO gives the photo's pixels as a byte
 // array of red, green, blue and alpha bytes, row after row, so that tests
 // can check exact alpha, which Tk's own commands do not show.
-#include <tcl.h>
-#include <tk.h>
+#include "../../module/pixolt.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ int rgbaCommand(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int Sgitest_Init(Tcl_Interp *interp) {
+PIXOLT_EXPORT int Sgitest_Init(Tcl_Interp *interp) {
     if (Tcl_InitStubs(interp, "8.6", 0) == nullptr || Tk_InitStubs(interp, "8.6", 0) == nullptr)
         return TCL_ERROR;
     Tcl_CreateObjCommand(interp, "sgitest::rgba", rgbaCommand, nullptr, nullptr);

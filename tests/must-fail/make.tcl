@@ -5,7 +5,7 @@ source [file join $dir .. tcl sgibuild.tcl]
 
 # A header block alone, for claims that no pixels back.
 proc header {storage bpv dimension x y z} {
-    binary format a512 [binary format SccSSSS 474 $storage $bpv $dimension $x $y $z]
+    sgi::header [list storage $storage bpv $bpv dimension $dimension xsize $x ysize $y zsize $z]
 }
 
 proc put {name bytes} {

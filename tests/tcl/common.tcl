@@ -2,6 +2,8 @@
 # photo pixels, subprocesses, and hand-made SGI files.
 package require pixolt::sgi
 load $env(PIXOLT_TESTLIB) Sgitest
+# The version the build gives both packages.
+set ::version $env(PIXOLT_VERSION)
 
 set ::testFolder [file join [expr {[info exists env(TMPDIR)] ? $env(TMPDIR) : "/tmp"}] \
     pixolt-tcl-[pid]]

@@ -11,7 +11,8 @@ namespace eval sgi {}
 #   -dimension n     as stored; fewer dimensions store fewer rows
 #   -layout channel|row   order of the packed rows: all rows of channel 0
 #                    first (as most tools write), or row after row
-#   -header {field value ...}  overrides header fields after the fact
+#   -header {field value ...}  overrides header fields (as sgi::header names
+#                    them) after the fact
 #   -starts {entry value ...}, -lengths {entry value ...}  table overrides
 #   -packed {entry bytes ...}  stored bytes of a packed row, in place of its packets
 #   -share 1         rows that pack alike are stored once, their entries sharing it
@@ -28,8 +29,8 @@ proc sgi::build {channels args} {
     }
     set s [expr {$o(-order) eq "big" ? "S" : "s"}]
     set i [expr {$o(-order) eq "big" ? "I" : "i"}]
-    set fields [dict create magic 474 storage $o(-rle) bpv $o(-bpv) dimension $dim \
-        xsize $xsize ysize $ysize zsize $zsize min 0 max 255]
+    set fields [dict create storage $o(-rle) bpv $o(-bpv) dimension $dim \
+        xsize $xsize ysize $ysize zsize $zsize]
     set fields [dict merge $fields $o(-header)]
 
     # The rows the file stores, in table-entry order (y + z * ysize).
@@ -41,13 +42,7 @@ proc sgi::build {channels args} {
             lappend rows [lindex $channels $z $y]
         }
     }
-    # storage and bytes per value share one 16-bit field, in the file's order
-    set type [expr {[dict get $fields storage] << 8 | [dict get $fields bpv]}]
-    set header [binary format ${s}${s}${s}${s}${s}${s}${i}${i}${i}a80${i} \
-        [dict get $fields magic] $type \
-        [dict get $fields dimension] [dict get $fields xsize] [dict get $fields ysize] \
-        [dict get $fields zsize] [dict get $fields min] [dict get $fields max] 0 "test" 0]
-    set header [binary format a512 $header]
+    set header [sgi::header $fields $o(-order)]
     set v [expr {$o(-bpv) == 2 ? $s : "c"}]
     if {!$o(-rle)} {
         set data ""
@@ -91,6 +86,22 @@ proc sgi::build {channels args} {
     foreach {e value} $o(-starts) { lset starts $e $value }
     foreach {e value} $o(-lengths) { lset lengths $e $value }
     return $header[binary format $i*$i* $starts $lengths]$data
+}
+
+# A 512-byte header block: the fields given (magic storage bpv dimension
+# xsize ysize zsize min max wasted name colormap), the rest as most files
+# have them, in big-endian or this host's (little-endian) order.
+proc sgi::header {fields {order big}} {
+    set f [dict merge {magic 474 storage 0 bpv 1 dimension 3 xsize 1 ysize 1 zsize 1
+        min 0 max 255 wasted 0 name test colormap 0} $fields]
+    set s [expr {$order eq "big" ? "S" : "s"}]
+    set i [expr {$order eq "big" ? "I" : "i"}]
+    # storage and bytes per value share one 16-bit field, in the file's order
+    set type [expr {[dict get $f storage] << 8 | [dict get $f bpv]}]
+    binary format a512 [binary format ${s}${s}${s}${s}${s}${s}${i}${i}${i}a80${i} \
+        [dict get $f magic] $type [dict get $f dimension] [dict get $f xsize] [dict get $f ysize] \
+        [dict get $f zsize] [dict get $f min] [dict get $f max] [dict get $f wasted] \
+        [dict get $f name] [dict get $f colormap]]
 }
 
 # A plain run-length encoder of our own, independent of the module's: runs

@@ -9,17 +9,6 @@
 
 namespace {
 
-Bytes runLengthFile(uint16_t ysize, uint16_t zsize, const std::vector<uint32_t> &starts,
-                    const std::vector<int32_t> &lengths) {
-    Bytes b = sgiHeader({.storage = 1, .dimension = 3, .xsize = 4, .ysize = ysize, .zsize = zsize});
-    const size_t n = size_t{ysize} * zsize;
-    for (size_t i = 0; i < n; ++i) {
-        put32(b, 512 + 4 * i, starts.at(i));
-        put32(b, 512 + 4 * n + 4 * i, static_cast<uint32_t>(lengths.at(i)));
-    }
-    return b;
-}
-
 void expectNothingHeld(const SgiImage &image) {
     EXPECT_EQ(image.rowBuffer, nullptr);
     EXPECT_EQ(image.rowStart, nullptr);
@@ -29,7 +18,7 @@ void expectNothingHeld(const SgiImage &image) {
 }  // namespace
 
 TEST(ImageOpen, BigEndianFileIsConvertedOnThisHost) {
-    Bytes b = sgiHeader({.bpv = 2, .dimension = 3, .xsize = 300, .ysize = 200, .zsize = 4});
+    Bytes b = verbatimFile({.bpv = 2, .dimension = 3, .xsize = 300, .ysize = 200, .zsize = 4});
     put32(b, 12, 7);
     put32(b, 16, 65000);
     put32(b, 20, 12);
@@ -53,10 +42,7 @@ TEST(ImageOpen, BigEndianFileIsConvertedOnThisHost) {
 }
 
 TEST(ImageOpen, HostOrderFileIsTakenAsItIs) {
-    Bytes b(512, 0);
-    const uint16_t fields[6] = {474, 0x0001, 2, 640, 480, 1};
-    std::memcpy(b.data(), fields, sizeof fields);
-    ChannelGuard chan(channelOver(b));
+    ChannelGuard chan(channelOver(verbatimFile({.dimension = 2, .xsize = 640, .ysize = 480, .hostOrder = true})));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(image.swapBytes, 0);
@@ -65,50 +51,72 @@ TEST(ImageOpen, HostOrderFileIsTakenAsItIs) {
     EXPECT_EQ(image.header.type, 0x0001);
 }
 
-TEST(ImageOpen, RejectsWhatIsNotAnImageAndHoldsNothing) {
+TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {
     struct Case {
         const char *what;
         Bytes bytes;
         const char *mode;
+        HeaderFault fault;
     };
-    Bytes shortHeader = sgiHeader({.xsize = 2, .ysize = 2});
+    Bytes shortHeader = verbatimFile({.xsize = 2, .ysize = 2});
     shortHeader.resize(511);
-    Bytes cutTables = runLengthFile(4, 3, std::vector<uint32_t>(12, 608), std::vector<int32_t>(12, 3));
-    cutTables.resize(512 + 8 * 12 - 1);
+    const HeaderFields tables{.xsize = 4, .ysize = 4, .zsize = 3};
+    Bytes cutTables = runLengthFile(tables, {});
+    cutTables.pop_back();
+    const Bytes pixels(64, 7);
     const Case cases[] = {
-        {"magic 474 in neither order", sgiHeader({.magic = 0x1234}), "r"},
-        {"header block of 511 bytes", shortHeader, "r"},
-        {"empty file", Bytes{}, "r"},
-        {"run-length tables cut short", cutTables, "r"},
-        {"read and write at once", sgiHeader({}), "r+"},
+        {"magic 474 in neither order", verbatimFile({.magic = 0x1234}), "r", HeaderFault::Magic},
+        {"header block of 511 bytes", shortHeader, "r", HeaderFault::Cut},
+        {"empty file", Bytes{}, "r", HeaderFault::Cut},
+        {"width 0", verbatimFile({.xsize = 0}, pixels), "r", HeaderFault::Empty},
+        {"dimension 4", verbatimFile({.dimension = 4}, pixels), "r", HeaderFault::Dimension},
+        {"storage 2", verbatimFile({.storage = 2}, pixels), "r", HeaderFault::Storage},
+        {"3 bytes per value", verbatimFile({.bpv = 3}, pixels), "r", HeaderFault::BytesPerValue},
+        {"run-length tables cut short", cutTables, "r", HeaderFault::Cut},
+        {"read and write at once", verbatimFile({}), "r+", HeaderFault::OpenMode},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ChannelGuard chan(channelOver(c.bytes));
         SgiImage image;
-        EXPECT_EQ(imageopen(chan.get(), image, c.mode, 0, 0, 0, 0, 0), 0);
+        HeaderFault fault = HeaderFault::NoFault;
+        EXPECT_EQ(imageopen(chan.get(), image, c.mode, 0, 0, 0, 0, 0, &fault), 0);
+        EXPECT_EQ(fault, c.fault);
         expectNothingHeld(image);
     }
 }
 
+TEST(ImageOpen, AVerbatimFileMayBeCutButNotItsTables) {
+    // The reader reads a cut verbatim file as far as it goes; its length is known.
+    Bytes cut = verbatimFile({.xsize = 4, .ysize = 4, .zsize = 3});
+    cut.resize(cut.size() - 10);
+    ChannelGuard chan(channelOver(cut));
+    SgiImage image;
+    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(image.fileSize, static_cast<int64_t>(cut.size()));
+}
+
 TEST(ImageOpen, LoadsRunLengthTablesInHostOrder) {
-    const std::vector<uint32_t> starts = {608, 611, 0x01020304, 700, 800, 900};
-    const std::vector<int32_t> lengths = {3, -1, 7, 0x10203, 5, 6};
-    Bytes b = runLengthFile(2, 3, starts, lengths);
-    b.resize(1000);
+    const HeaderFields f{.xsize = 4, .ysize = 2, .zsize = 3};
+    std::vector<Bytes> rows;
+    for (uint8_t i = 0; i < 6; ++i) rows.push_back(Bytes(size_t{3} + i, i));  // lengths 3 to 8
+    Bytes b = runLengthFile(f, rows);
+    put32(b, rowLengthAt(f, 4), static_cast<uint32_t>(kRowNotWritten));
     ChannelGuard chan(channelOver(b));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
     ASSERT_EQ(image.tableEntries, 6u);
+    uint32_t at = 512 + 8 * 6;
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(image.rowStart[i], starts[i]) << i;
-        EXPECT_EQ(image.rowLength[i], lengths[i]) << i;
+        EXPECT_EQ(image.rowStart[i], at) << i;
+        EXPECT_EQ(image.rowLength[i], i == 4 ? kRowNotWritten : static_cast<int32_t>(3 + i)) << i;
+        at += static_cast<uint32_t>(3 + i);
     }
     EXPECT_EQ(image.rleEnd, 512u + 8 * 6);
-    EXPECT_EQ(image_seek(image, 1, 2), 900);  // entry 1 + 2 * 2
+    EXPECT_EQ(image_seek(image, 1, 2), image.rowStart[5]);  // entry 1 + 2 * 2
     EXPECT_EQ(image.y, 1);
     EXPECT_EQ(image.z, 2);
-    EXPECT_EQ(Tcl_Tell(chan.get()), 900);
+    EXPECT_EQ(Tcl_Tell(chan.get()), image.rowStart[5]);
 }
 
 TEST(ImageOpen, WritingFixesDimensionFromTheSizesGiven) {
@@ -126,8 +134,7 @@ TEST(ImageOpen, WritingFixesDimensionFromTheSizesGiven) {
         const std::string path = tempPath("w.sgi");
         ChannelGuard chan(channelForWriting(path));
         SgiImage image;
-        image.header.magic = kSgiMagic;
-        ASSERT_EQ(imageopen(chan.get(), image, "w", 0x001, c.dim, 10, c.ysize, c.zsize), 1);
+        ASSERT_EQ(imageopen(chan.get(), image, "w", kTypeVerbatim8, c.dim, 10, c.ysize, c.zsize), 1);
         EXPECT_EQ(image.header.ysize, c.wantY);
         EXPECT_EQ(image.header.zsize, c.wantZ);
         EXPECT_EQ(image.header.dimension, c.wantDimension);
@@ -139,8 +146,9 @@ TEST(ImageOpen, WritingReservesTheHeaderBlockAndEmptyTables) {
     const std::string path = tempPath("w.sgi");
     ChannelGuard chan(channelForWriting(path));
     SgiImage image;
-    image.header.magic = kSgiMagic;
-    ASSERT_EQ(imageopen(chan.get(), image, "w", 0x101, 3, 5, 4, 3), 1);
+    ASSERT_EQ(imageopen(chan.get(), image, "w", kTypeRunLength8, 3, 5, 4, 3), 1);
+    EXPECT_EQ(image.header.magic, kSgiMagic);
+    EXPECT_EQ(image.swapBytes, hostIsLittleEndian() ? 1 : 0);
     EXPECT_EQ(image.header.minValue, 10000000u);
     EXPECT_EQ(image.header.maxValue, 0u);
     EXPECT_STREQ(image.header.name, "no name");
@@ -165,14 +173,14 @@ TEST(ImageOpen, FailedHeaderWriteFails) {
     ASSERT_TRUE(chan);
     Tcl_SetChannelOption(nullptr, chan.get(), "-buffering", "none");
     SgiImage image;
-    image.header.magic = kSgiMagic;
-    EXPECT_EQ(imageopen(chan.get(), image, "w", 0x101, 3, 5, 4, 3), 0);
+    HeaderFault fault = HeaderFault::NoFault;
+    EXPECT_EQ(imageopen(chan.get(), image, "w", kTypeRunLength8, 3, 5, 4, 3, &fault), 0);
+    EXPECT_EQ(fault, HeaderFault::WriteFailed);
     expectNothingHeld(image);
 }
 
 TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {
-    Bytes b = sgiHeader({.bpv = 2, .dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3});
-    ChannelGuard chan(channelOver(b));
+    ChannelGuard chan(channelOver(verbatimFile({.bpv = 2, .dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3})));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(image_seek(image, 1, 2), 692);  // 512 + (1 + 2 * 4) * 10 * 2
@@ -191,9 +199,7 @@ TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {
 }
 
 TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
-    Bytes b = sgiHeader({.dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3});
-    b.resize(512 + 120);
-    ChannelGuard chan(channelOver(b));
+    ChannelGuard chan(channelOver(verbatimFile({.dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3})));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
     // The layer believes it stands at row 2 of channel 1; the channel is at 512.

@@ -30,8 +30,7 @@ Bytes untouched(size_t n) { return Bytes(n, 0xEE); }
 }  // namespace
 
 TEST(ReadChannel, ReducesValuesToTheirHighByte) {
-    Bytes b = sgiHeader({.bpv = 2, .dimension = 2, .xsize = 3, .ysize = 1});
-    b.insert(b.end(), {0x12, 0xAB, 0x00, 0xFF, 0xFE, 0x01});
+    const Bytes b = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 3, .ysize = 1}, {0x12, 0xAB, 0x00, 0xFF, 0xFE, 0x01});
     OpenReader r(b);
     int ok;
     EXPECT_EQ(r.read(0, 1, 0, 3, &ok), (Bytes{0x12, 0x00, 0xFE}));
@@ -39,8 +38,7 @@ TEST(ReadChannel, ReducesValuesToTheirHighByte) {
 }
 
 TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
-    Bytes b = sgiHeader({.dimension = 3, .xsize = 4, .ysize = 2, .zsize = 2});
-    b.insert(b.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const Bytes b = verbatimFile({.dimension = 3, .xsize = 4, .ysize = 2, .zsize = 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     OpenReader r(b);
     int ok;
     EXPECT_EQ(r.read(1, 2, 1, 4, &ok), (Bytes{0xEE, 13, 0xEE, 14, 0xEE, 15, 0xEE, 16}));
@@ -49,26 +47,22 @@ TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
 }
 
 TEST(ReadChannel, FewerDimensionsRepeatTheirRows) {
-    Bytes one = sgiHeader({.dimension = 1, .xsize = 2, .ysize = 3, .zsize = 2});
-    one.insert(one.end(), {7, 8, 9, 9, 9, 9});
+    const Bytes one = verbatimFile({.dimension = 1, .xsize = 2, .ysize = 3, .zsize = 2}, {7, 8, 9, 9, 9, 9});
     OpenReader r1(one);
     int ok;
     EXPECT_EQ(r1.read(1, 2, 2, 2, &ok), (Bytes{0xEE, 7, 0xEE, 8}));
     EXPECT_EQ(ok, 1);
 
-    Bytes two = sgiHeader({.dimension = 2, .xsize = 2, .ysize = 2, .zsize = 3});
-    two.insert(two.end(), {1, 2, 3, 4, 99, 99});
+    const Bytes two = verbatimFile({.dimension = 2, .xsize = 2, .ysize = 2, .zsize = 3}, {1, 2, 3, 4, 99, 99});
     OpenReader r2(two);
     EXPECT_EQ(r2.read(2, 3, 1, 2, &ok), (Bytes{0xEE, 0xEE, 3, 0xEE, 0xEE, 4}));
 }
 
 TEST(ReadChannel, RunLengthGivesWhatVerbatimGives) {
     const std::vector<uint16_t> values = {0x1000, 0x1000, 0x1000, 0x2000, 0x3400, 0xFF00};
-    Bytes verbatim = sgiHeader({.bpv = 2, .dimension = 2, .xsize = 6, .ysize = 1});
-    for (uint16_t v : values) {
-        verbatim.push_back(static_cast<uint8_t>(v >> 8));
-        verbatim.push_back(static_cast<uint8_t>(v));
-    }
+    Bytes bigEndian;
+    for (uint16_t v : values) bigEndian.insert(bigEndian.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    const Bytes verbatim = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 6, .ysize = 1}, bigEndian);
     std::vector<uint16_t> units(rleBoundUnits(6));
     units.resize(image_rle_compact(values.data(), 2, units.data(), 2, 6));
     Bytes packed;
@@ -162,8 +156,7 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
 }
 
 TEST(ReadChannel, RefusesWhatItCannotRead) {
-    Bytes b = sgiHeader({.dimension = 3, .xsize = 2, .ysize = 1, .zsize = 1});
-    b.insert(b.end(), {1, 2});
+    const Bytes b = verbatimFile({.dimension = 3, .xsize = 2, .ysize = 1, .zsize = 1}, {1, 2});
     OpenReader r(b);
     int ok;
     EXPECT_EQ(r.read(0, 1, 1, 2, &ok), untouched(2));  // row outside the image

@@ -8,15 +8,17 @@
 
 namespace {
 
+// Types of 2 bytes per value, which the row writer takes and the photo writer never asks for.
+constexpr uint16_t kTypeVerbatim16 = kStorageVerbatim | 2;
+constexpr uint16_t kTypeRunLength16 = kStorageRunLength | 2;
+
 struct OpenWriter {
     std::string path = tempPath("rows.sgi");
     ChannelGuard chan{channelForWriting(path)};
     SgiImage image;
 
     OpenWriter(uint16_t type, uint16_t x, uint16_t y, uint16_t z, unsigned dim = 3) {
-        image.header.magic = kSgiMagic;
         EXPECT_EQ(imageopen(chan.get(), image, "w", type, dim, x, y, z), 1);
-        image.swapBytes = hostIsLittleEndian() ? 1 : 0;
     }
     Bytes bytes() {
         Tcl_Flush(chan.get());
@@ -31,7 +33,7 @@ Bytes slice(const Bytes &b, size_t from, size_t n) {
 }  // namespace
 
 TEST(Putrow, VerbatimBytesAndValueRange) {
-    OpenWriter w(0x001, 3, 2, 1);
+    OpenWriter w(kTypeVerbatim8, 3, 2, 1);
     uint16_t row[] = {3, 250, 7};
     ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
     EXPECT_EQ(w.image.header.minValue, 3u);
@@ -46,7 +48,7 @@ TEST(Putrow, VerbatimBytesAndValueRange) {
 }
 
 TEST(Putrow, VerbatimShortsAreBigEndianAndTheRowIsGivenBack) {
-    OpenWriter w(0x002, 2, 1, 2);
+    OpenWriter w(kTypeVerbatim16, 2, 1, 2);
     uint16_t row[] = {258, 0xABCD};
     ASSERT_EQ(putrow(w.image, row, 0, 1), 2);
     EXPECT_EQ(row[0], 258);
@@ -56,7 +58,7 @@ TEST(Putrow, VerbatimShortsAreBigEndianAndTheRowIsGivenBack) {
 }
 
 TEST(Putrow, RunLengthRowsAreAppendedInWriteOrder) {
-    OpenWriter w(0x101, 3, 4, 3);
+    OpenWriter w(kTypeRunLength8, 3, 4, 3);
     uint16_t first[] = {1, 2, 3};
     uint16_t second[] = {9, 9, 9};
     ASSERT_EQ(putrow(w.image, first, 3, 0), 3);
@@ -73,7 +75,7 @@ TEST(Putrow, RunLengthRowsAreAppendedInWriteOrder) {
 }
 
 TEST(Putrow, RewrittenRowIsAppendedAndCountedAsWasted) {
-    OpenWriter w(0x101, 3, 2, 1);
+    OpenWriter w(kTypeRunLength8, 3, 2, 1);
     uint16_t row[] = {1, 2, 3};
     ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
     ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
@@ -83,7 +85,7 @@ TEST(Putrow, RewrittenRowIsAppendedAndCountedAsWasted) {
 }
 
 TEST(Putrow, TwoBytePacketsAreBigEndianInTheFile) {
-    OpenWriter w(0x102, 5, 1, 1);
+    OpenWriter w(kTypeRunLength16, 5, 1, 1);
     uint16_t row[] = {0x0100, 0x0200, 0x0300, 0x0300, 0x0300};
     ASSERT_EQ(putrow(w.image, row, 0, 0), 5);
     EXPECT_EQ(w.image.rowLength[0], 12);
@@ -93,7 +95,7 @@ TEST(Putrow, TwoBytePacketsAreBigEndianInTheFile) {
 }
 
 TEST(Putrow, DimensionTwoWritesChannelZero) {
-    OpenWriter w(0x101, 2, 3, 1, 2);
+    OpenWriter w(kTypeRunLength8, 2, 3, 1, 2);
     ASSERT_EQ(w.image.header.dimension, 2);
     uint16_t row[] = {4, 4};
     w.image.header.zsize = 3;  // a channel number the dimension does not use
@@ -103,20 +105,19 @@ TEST(Putrow, DimensionTwoWritesChannelZero) {
 }
 
 TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
-    OpenWriter reading(0x001, 2, 1, 1);
+    OpenWriter reading(kTypeVerbatim8, 2, 1, 1);
     reading.image.flags = kOpenRead;
     uint16_t row[] = {1, 2};
     EXPECT_EQ(putrow(reading.image, row, 0, 0), -1);
     EXPECT_EQ(reading.bytes().size(), 512u);
 
-    OpenWriter oddType(0x003, 2, 1, 1);
+    OpenWriter oddType(kStorageVerbatim | 3, 2, 1, 1);
     EXPECT_EQ(putrow(oddType.image, row, 0, 0), -1);
 
     ChannelGuard full(Tcl_OpenFileChannel(testInterp(), "/dev/full", "w", 0));
     ASSERT_TRUE(full);
     SgiImage image;
-    image.header.magic = kSgiMagic;
-    ASSERT_EQ(imageopen(full.get(), image, "w", 0x101, 3, 2, 1, 1), 1);  // still buffered
+    ASSERT_EQ(imageopen(full.get(), image, "w", kTypeRunLength8, 3, 2, 1, 1), 1);  // still buffered
     Tcl_SetChannelOption(nullptr, full.get(), "-buffering", "none");
     EXPECT_EQ(putrow(image, row, 0, 0), -1);
     EXPECT_EQ(image.filePosition, -1);

@@ -9,7 +9,7 @@
 #include <tcl.h>
 #include <tk.h>
 
-#include "../../photo/tempfile.h"
+#include "../../photo/guard.h"
 
 // X11, through tk.h, defines these names, which GoogleTest uses.
 #undef None

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../../photo/tempfile.h"
 #include "tcl_env.h"
 
 namespace fs = std::filesystem;
