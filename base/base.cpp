@@ -193,6 +193,8 @@ int expandPhoto(Tcl_Interp *interp, Tk_PhotoHandle photo, int width, int height)
     return Tk_PhotoExpand(interp, photo, width, height);
 }
 
+int getPhotoImage(Tk_PhotoHandle photo, Tk_PhotoImageBlock *block) { return Tk_PhotoGetImage(photo, block); }
+
 int splitList(Tcl_Interp *interp, Tcl_Obj *list, Tcl_Size *count, Tcl_Obj ***elements) {
     if (list == nullptr) {
         *count = 0;
@@ -213,6 +215,7 @@ PixoltStubs makeTable() {
     table.WriteBytes = writeBytes;
     table.PutPhotoBlock = putPhotoBlock;
     table.ExpandPhoto = expandPhoto;
+    table.GetPhotoImage = getPhotoImage;
     table.SplitList = splitList;
     return table;
 }

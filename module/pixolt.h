@@ -82,7 +82,9 @@ struct PixoltStubs {
                          int x, int y, int width, int height, int compositeRule);
     // 11: Tk_PhotoExpand: the photo becomes at least width by height.
     int (*ExpandPhoto)(Tcl_Interp *interp, Tk_PhotoHandle photo, int width, int height);
-    PixoltSlot slots12to31[20];
+    // 12: Tk_PhotoGetImage: the photo's own pixels, to be looked at only.
+    int (*GetPhotoImage)(Tk_PhotoHandle photo, Tk_PhotoImageBlock *block);
+    PixoltSlot slots13to31[19];
     // 32: the elements of a list object; a null object gives none.
     int (*SplitList)(Tcl_Interp *interp, Tcl_Obj *list, Tcl_Size *count, Tcl_Obj ***elements);
 };
@@ -90,6 +92,7 @@ struct PixoltStubs {
 static_assert(offsetof(PixoltStubs, RemainingBytes) == 3 * sizeof(PixoltSlot));
 static_assert(offsetof(PixoltStubs, ReadBytes) == 4 * sizeof(PixoltSlot));
 static_assert(offsetof(PixoltStubs, PutPhotoBlock) == 10 * sizeof(PixoltSlot));
+static_assert(offsetof(PixoltStubs, GetPhotoImage) == 12 * sizeof(PixoltSlot));
 static_assert(offsetof(PixoltStubs, SplitList) == 32 * sizeof(PixoltSlot));
 
 // Set by Pixolt_InitStubs when the module loads; every call into the base
@@ -124,6 +127,9 @@ inline int PutPhotoBlock(Tcl_Interp *interp, Tk_PhotoHandle photo, Tk_PhotoImage
 }
 inline int ExpandPhoto(Tcl_Interp *interp, Tk_PhotoHandle photo, int width, int height) {
     return pixoltStubsPtr->ExpandPhoto(interp, photo, width, height);
+}
+inline int GetPhotoImage(Tk_PhotoHandle photo, Tk_PhotoImageBlock *block) {
+    return pixoltStubsPtr->GetPhotoImage(photo, block);
 }
 inline int SplitList(Tcl_Interp *interp, Tcl_Obj *list, Tcl_Size *count, Tcl_Obj ***elements) {
     return pixoltStubsPtr->SplitList(interp, list, count, elements);

@@ -13,8 +13,6 @@ namespace {
 
 // Data objects are copied to the temporary file in pieces of this size.
 constexpr int kCopyChunk = 2048;
-// Channel buffer for files whose packed rows lie in the order they are read.
-constexpr int kSequentialBuffer = 256 * 1024;
 // A photo pixel has at most four components.
 constexpr int kMaxChannels = 4;
 
@@ -33,21 +31,64 @@ Region clipRegion(int fileWidth, int fileHeight, int width, int height, int srcX
     return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-// One row of the region, as the photo takes it: grey for 1 or 2 channels,
-// RGB for 3 or 4, alpha in the last byte when the matte setting is on.
-Tk_PhotoImageBlock rowBlock(const SgiFile &file, int channels, int width, int srcX, bool matte) {
+// Tk's own pixel layout: red, green, blue and alpha in four bytes.
+constexpr int kPixelBytes = 4;
+
+// One row of the region in Tk's own layout, so that a row that may replace
+// what the photo holds goes in with one copy.
+Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
     Tk_PhotoImageBlock block{};
-    block.pixelPtr = file.pixelRow.get() + static_cast<size_t>(srcX) * channels;
+    block.pixelPtr = file.pixelRow.get() + static_cast<size_t>(srcX) * kPixelBytes;
     block.width = width;
     block.height = 1;
-    block.pitch = channels * file.image.header.xsize;
-    block.pixelSize = channels;
-    const bool colour = channels >= 3;
-    block.offset[0] = 0;
-    block.offset[1] = colour ? 1 : 0;
-    block.offset[2] = colour ? 2 : 0;
-    block.offset[3] = matte ? (colour ? 3 : 1) : 0;
+    block.pitch = kPixelBytes * file.image.header.xsize;
+    block.pixelSize = kPixelBytes;
+    for (int i = 0; i < 4; ++i) block.offset[i] = i;
     return block;
+}
+
+// Channel c of the file lands in byte c of each pixel; this makes the rest
+// of the pixel: grey (1 or 2 channels) in red, green and blue, and alpha
+// from the last of 2 or 4 channels when the matte setting is on, else 255.
+// Without a channel that writes it, alpha stays the 255 it starts with.
+void completePixels(uint8_t *row, int xsize, int channels, bool matte) {
+    const bool grey = channels <= 2;
+    const bool alphaRead = matte && (channels == 2 || channels == 4);
+    if (!grey && (alphaRead || channels == 3)) return;
+    for (int x = 0; x < xsize; ++x) {
+        uint8_t *px = row + static_cast<size_t>(x) * kPixelBytes;
+        const uint8_t alpha = alphaRead ? px[1] : 255;
+        if (grey) px[1] = px[2] = px[0];
+        px[3] = alpha;
+    }
+}
+
+bool rowIsOpaque(const uint8_t *pixels, int width) {
+    uint8_t all = 255;
+    for (int x = 0; x < width; ++x) all &= pixels[static_cast<size_t>(x) * kPixelBytes + 3];
+    return all == 255;
+}
+
+// Whether every pixel of the photo that the row will cover is fully
+// transparent, as a photo Tk has just made for the file is.
+bool destinationIsClear(Tk_PhotoHandle photo, int x, int y, int width) {
+    Tk_PhotoImageBlock dest{};
+    if (!GetPhotoImage(photo, &dest) || dest.pixelPtr == nullptr || y >= dest.height || x + width > dest.width)
+        return false;
+    const unsigned char *alpha = dest.pixelPtr + static_cast<size_t>(y) * dest.pitch +
+                                 static_cast<size_t>(x) * dest.pixelSize + dest.offset[3];
+    uint8_t any = 0;
+    for (int i = 0; i < width; ++i) any |= alpha[static_cast<size_t>(i) * dest.pixelSize];
+    return any == 0;
+}
+
+// Compositing onto the photo (matte on) gives the row itself wherever the
+// row is opaque or the photo fully transparent: then the row replaces what
+// is there, which Tk does with one copy instead of blending pixel by pixel.
+int compositeRuleFor(Tk_PhotoHandle photo, const Tk_PhotoImageBlock &block, int x, int y) {
+    if (rowIsOpaque(block.pixelPtr, block.width) || destinationIsClear(photo, x, y, block.width))
+        return TK_PHOTO_COMPOSITE_SET;
+    return TK_PHOTO_COMPOSITE_OVERLAY;
 }
 
 // The first row that could not be read, as the file stores it.
@@ -65,24 +106,26 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
              Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    const size_t rowValues = static_cast<size_t>(channels) * h.xsize;
-    file.valueRow = tclAllocArray<uint16_t>(rowValues);
-    file.pixelRow = tclAllocArray<uint8_t>(rowValues);
-    Tk_PhotoImageBlock block = rowBlock(file, channels, region.width, srcX, matte);
-    const int compositeRule = matte ? TK_PHOTO_COMPOSITE_OVERLAY : TK_PHOTO_COMPOSITE_SET;
+    const size_t pixelBytes = static_cast<size_t>(kPixelBytes) * h.xsize;
+    file.valueRow = tclAllocArray<uint16_t>(h.xsize + size_t{ReadWindows::kSlack});
+    file.pixelRow = tclAllocArray<uint8_t>(pixelBytes);
+    std::memset(file.pixelRow.get(), 255, pixelBytes);
+    Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
         bool whole = true;
         for (int c = 0; c < channels && whole; ++c) {
             RowFault fault;
-            whole = readChannel(file, file.pixelRow.get(), c, channels, fileRow, h.xsize, &fault);
+            whole = readChannel(file, file.pixelRow.get(), c, kPixelBytes, fileRow, h.xsize, &fault);
             if (!whole && damaged.fault == RowFault::NoFault)
                 damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
         }
         if (!whole) continue;
-        if (PutPhotoBlock(interp, photo, &block, destX, destY + i - srcY, region.width, 1,
-                          compositeRule) != TCL_OK)
+        completePixels(file.pixelRow.get(), h.xsize, channels, matte);
+        const int y = destY + i - srcY;
+        const int rule = matte ? compositeRuleFor(photo, block, destX, y) : TK_PHOTO_COMPOSITE_SET;
+        if (PutPhotoBlock(interp, photo, &block, destX, y, region.width, 1, rule) != TCL_OK)
             return TCL_ERROR;
     }
     return TCL_OK;
@@ -125,19 +168,6 @@ int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const 
     return TCL_OK;
 }
 
-// True when the packed rows that are read first lie one after the other in
-// the file, as writers that go row after row store them: then the channel
-// is read straight through, and a large buffer saves system calls.  Files
-// stored channel after channel are sought row by row, where a large buffer
-// would only be refilled for nothing.
-bool packedRowsInReadingOrder(const SgiImage &image) {
-    const SgiHeader &h = image.header;
-    if (!isRunLength(h) || h.dimension != 3 || h.zsize < 2) return isRunLength(h);
-    const int64_t first = rowTableEntry(h, h.ysize - 1, 0), second = rowTableEntry(h, h.ysize - 1, 1);
-    return static_cast<uint64_t>(second) < image.tableEntries &&
-           uint64_t{image.rowStart[first]} + static_cast<uint32_t>(image.rowLength[first]) == image.rowStart[second];
-}
-
 }  // namespace
 
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
@@ -152,7 +182,8 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
     // Before anything touches the photo.
     if (h.zsize == 0 || h.zsize > kMaxChannels) return channelCountError(interp, fileName, h.zsize);
-    if (packedRowsInReadingOrder(file.image)) Tcl_SetChannelBufferSize(handle->chan, kSequentialBuffer);
+    // Rows come through read-ahead windows: a buffer the size of one saves copies.
+    Tcl_SetChannelBufferSize(handle->chan, ReadWindows::kMaxWindow);
 
     const Region region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;

@@ -147,6 +147,21 @@ bool readFully(Tcl_Channel channel, void *dst, size_t n) {
     return true;
 }
 
+int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n) {
+    char *p = static_cast<char *>(dst);
+    int64_t total = 0;
+    while (n > 0) {
+        const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
+        const auto got = static_cast<int64_t>(Tcl_Read(channel, p, piece));
+        if (got < 0) return -1;
+        total += got;
+        if (got < piece) break;
+        p += piece;
+        n -= piece;
+    }
+    return total;
+}
+
 bool writeFully(Tcl_Channel channel, const void *src, size_t n) {
     const char *p = static_cast<const char *>(src);
     while (n > 0) {
@@ -221,20 +236,21 @@ int64_t rowTableEntry(const SgiHeader &h, int y, int z) {
     }
 }
 
-int64_t image_seek(SgiImage &image, int y, int z) {
+int64_t rowOffset(const SgiImage &image, int y, int z) {
     const SgiHeader &h = image.header;
     if (static_cast<unsigned>(y) >= h.ysize || static_cast<unsigned>(z) >= h.zsize) return -1;
+    if (storageOf(h) == kStorageVerbatim) return verbatimRowOffset(h, y, z);
+    if (storageOf(h) != kStorageRunLength) return -1;
+    const int64_t entry = rowTableEntry(h, y, z);
+    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return -1;
+    return image.rowStart[entry];
+}
+
+int64_t image_seek(SgiImage &image, int y, int z) {
+    const int64_t offset = rowOffset(image, y, z);
+    if (offset < 0) return -1;
     image.y = y;
     image.z = z;
-    int64_t offset = -1;
-    if (storageOf(h) == kStorageVerbatim) {
-        offset = verbatimRowOffset(h, y, z);
-    } else if (storageOf(h) == kStorageRunLength) {
-        const int64_t entry = rowTableEntry(h, y, z);
-        if (entry >= 0 && static_cast<uint64_t>(entry) < image.tableEntries)
-            offset = image.rowStart[entry];
-    }
-    if (offset < 0) return -1;
     if (offset == image.filePosition) return offset;
     // Recorded only once the channel is there, so that a failed seek makes
     // the next positioning seek again.

@@ -28,6 +28,7 @@
 #include <tcl.h>
 
 #include "fault.h"
+#include "readwindow.h"
 
 struct SgiHeader {
     uint16_t magic;
@@ -101,6 +102,7 @@ struct SgiImage {
     HeapArray<uint32_t> rowStart;
     HeapArray<int32_t> rowLength;
     uint64_t tableEntries = 0;  // entries in rowStart and rowLength
+    ReadWindows windows;        // reading: where rows are fetched from
 };
 
 struct TclFreeDeleter {
@@ -138,6 +140,9 @@ void cvtimage(SgiImage &image);
 // Takes the header fields from the first 108 bytes of a header block, in
 // whichever byte order its magic shows.  False when the magic is not 474.
 bool takeHeader(SgiImage &image, const unsigned char *block);
+// The file offset of row y of channel z (y and z as the file stores them);
+// -1 when the image has no such row.
+int64_t rowOffset(const SgiImage &image, int y, int z);
 // Positions the channel on row y of channel z; the offset, or -1 when the
 // image has no such row or the channel could not seek there.
 int64_t image_seek(SgiImage &image, int y, int z);
@@ -155,4 +160,6 @@ bool writeTracked(SgiImage &image, const void *src, size_t n);
 
 // Whole transfers on a channel, split into pieces that Tcl's int counts take.
 bool readFully(Tcl_Channel channel, void *dst, size_t n);
+// Reads up to n bytes, fewer only at the end of the channel; -1 on an error.
+int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n);
 bool writeFully(Tcl_Channel channel, const void *src, size_t n);

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Where a row read from the file waits to be placed: bytes (in rowBuffer
-// when verbatim, unpacked into the scratch row when packed) or 16-bit values.
+// Where a row read from the file waits to be placed: bytes (where they were
+// fetched when verbatim, unpacked into the scratch row when packed) or
+// 16-bit values.
 enum class RowForm { Bytes, Values };
 
 struct RowRead {
@@ -27,19 +28,30 @@ RowFault checkVerbatimExtent(const SgiImage &image, int64_t offset, size_t bytes
     return RowFault::NoFault;
 }
 
-RowRead readVerbatim(SgiImage &image, int y, int z, uint16_t *values) {
+// The row's bytes from the read-ahead windows, channel z's stream.
+const uint8_t *fetchRow(SgiImage &image, int64_t offset, size_t bytes, int z, RowFault &fault) {
+    const uint8_t *row = image.windows.fetch(image.channel, image.fileSize, offset, bytes, z, fault);
+    image.filePosition = image.windows.channelPosition();
+    return row;
+}
+
+// 1-byte values are placed straight from where they were fetched.
+RowRead readVerbatim(SgiImage &image, int y, int z, uint16_t *values, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
     const bool shorts = bytesPerValue(image.header) == 2;
-    const size_t bytes = shorts ? 2 * n : n;
-    const int64_t offset = image_seek(image, y, z);
-    if (offset < 0) return failed(RowFault::ReadFailed);
-    if (const RowFault cut = checkVerbatimExtent(image, offset, bytes); cut != RowFault::NoFault)
+    const size_t length = shorts ? 2 * n : n;
+    const int64_t offset = rowOffset(image, y, z);
+    if (offset < 0) return failed(RowFault::OutsideImage);
+    if (const RowFault cut = checkVerbatimExtent(image, offset, length); cut != RowFault::NoFault)
         return failed(cut);
-    void *dst = shorts ? static_cast<void *>(values) : image.rowBuffer.get();
-    RowFault fault = readTracked(image, dst, bytes);
-    if (fault == RowFault::EndPastEnd) fault = RowFault::FileEndsInside;
-    if (fault != RowFault::NoFault) return failed(fault);
-    if (!shorts) return {RowFault::NoFault, RowForm::Bytes};
+    RowFault fault = RowFault::NoFault;
+    const uint8_t *row = fetchRow(image, offset, length, z, fault);
+    if (row == nullptr) return failed(fault == RowFault::EndPastEnd ? RowFault::FileEndsInside : fault);
+    if (!shorts) {
+        bytes = row;
+        return {RowFault::NoFault, RowForm::Bytes};
+    }
+    std::memcpy(values, row, length);
     if (image.swapBytes) swap16InPlace(values, n);
     return {RowFault::NoFault, RowForm::Values};
 }
@@ -64,19 +76,25 @@ RowFault unpackFault(long expanded) {
 
 // A stored row is trusted only as far as the buffers go: its length must fit
 // the row buffer and the file, and its packets the row.  1-byte packets
-// unpack to bytes, in the scratch row that `values` points to.
+// unpack to bytes, in the scratch row that `values` points to; 2-byte ones
+// are brought into host order in rowBuffer first (a packed row may serve
+// several entries, so the fetched bytes stay as they are).
 RowRead readPacked(SgiImage &image, int y, int z, uint16_t *values) {
     const SgiHeader &h = image.header;
     const int b = bytesPerValue(h);
     const int64_t entry = rowTableEntry(h, y, z);
     if (const RowFault fault = checkPackedRow(image, entry); fault != RowFault::NoFault) return failed(fault);
     const auto length = static_cast<size_t>(image.rowLength[entry]);
-    if (image_seek(image, y, z) < 0) return failed(RowFault::ReadFailed);
-    if (const RowFault fault = readTracked(image, image.rowBuffer.get(), length); fault != RowFault::NoFault)
-        return failed(fault);
+    RowFault fault = RowFault::NoFault;
+    const uint8_t *packed = fetchRow(image, image.rowStart[entry], length, z, fault);
+    if (packed == nullptr) return failed(fault);
     const size_t units = length / b;
-    if (b == 2 && image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
-    const long expanded = image_rle_expand(image.rowBuffer.get(), units, b, values, h.xsize, b);
+    if (b == 2) {
+        std::memcpy(image.rowBuffer.get(), packed, length);
+        if (image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
+        packed = image.rowBuffer.get();
+    }
+    const long expanded = image_rle_expand(packed, units, b, values, h.xsize, b);
     if (expanded < 0) return failed(unpackFault(expanded));
     // A row that states fewer values than the width ends in zeros.
     const size_t given = static_cast<size_t>(expanded);
@@ -118,14 +136,11 @@ RowFault readAndPlace(SgiFile &file, uint8_t *row, int channel, int stride, int 
     if (checkHeader(h) != HeaderFault::NoFault) return RowFault::OutsideImage;
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
     uint16_t *values = file.valueRow.get();
-    const RowRead got = isRunLength(h) ? readPacked(image, y, z, values) : readVerbatim(image, y, z, values);
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(values);
+    const RowRead got = isRunLength(h) ? readPacked(image, y, z, values) : readVerbatim(image, y, z, values, bytes);
     if (got.fault != RowFault::NoFault) return got.fault;
-    if (got.form == RowForm::Values) {
-        place(values, 8, row + channel, stride, count);
-    } else {
-        const uint8_t *bytes = isRunLength(h) ? reinterpret_cast<uint8_t *>(values) : image.rowBuffer.get();
-        placeBytes(bytes, row, channel, stride, count);
-    }
+    if (got.form == RowForm::Values) place(values, 8, row + channel, stride, count);
+    else placeBytes(bytes, row, channel, stride, count);
     return RowFault::NoFault;
 }
 

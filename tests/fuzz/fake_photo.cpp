@@ -50,6 +50,12 @@ int putPhotoBlock(Tcl_Interp *, Tk_PhotoHandle handle, Tk_PhotoImageBlock *block
     return TCL_OK;
 }
 
+int getPhotoImage(Tk_PhotoHandle handle, Tk_PhotoImageBlock *block) {
+    FakePhoto &photo = photoOf(handle);
+    *block = Tk_PhotoImageBlock{photo.rgba.data(), photo.width, photo.height, 4 * photo.width, 4, {0, 1, 2, 3}};
+    return 1;
+}
+
 PixoltStubs table;
 
 }  // namespace
@@ -64,6 +70,7 @@ Tcl_Interp *startFuzzEnvironment() {
     table = pixoltBaseTable();
     table.ExpandPhoto = expandPhoto;
     table.PutPhotoBlock = putPhotoBlock;
+    table.GetPhotoImage = getPhotoImage;
     pixoltStubsPtr = &table;
     return interp;
 }

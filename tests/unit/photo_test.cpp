@@ -341,8 +341,7 @@ TEST(ChnRead, ARowTheChannelFailsToGiveIsASystemError) {
     // Three grey rows of 3000 bytes; the middle one cannot be read.
     const HeaderFields f{.dimension = 2, .xsize = 3000, .ysize = 3};
     ChannelGuard chan(memoryChannel(verbatimFile(f)));
-    failMemoryChannelAt(512 + 3000 + 100, -1);
-    Tcl_SetChannelBufferSize(chan.get(), 1000);  // so that no other row's read touches it
+    failMemoryChannelAt(512 + 3000 + 2000, -1);  // past what reading the header takes
     evalOk("image create photo failing");
     Tcl_ResetResult(testInterp());
     EXPECT_EQ(ChnRead(testInterp(), chan.get(), "disk.bw", nullptr, Tk_FindPhoto(testInterp(), "failing"),
@@ -350,7 +349,7 @@ TEST(ChnRead, ARowTheChannelFailsToGiveIsASystemError) {
               TCL_ERROR);
     const std::string message = Tcl_GetStringResult(testInterp());
     EXPECT_EQ(message.rfind("couldn't read sgi image \"disk.bw\": row 1 of channel 0 cannot be read: ", 0), 0u)
-        << message;
+        << "[" << message << "]";
     EXPECT_EQ(errorCodeOf(TCL_ERROR).rfind("POSIX ", 0), 0u) << errorCodeOf(TCL_ERROR);
     const PhotoState s = stateOf("failing");
     EXPECT_EQ(s.rgba.at(0), 0x55);  // rows 2 and 0 are there

@@ -61,7 +61,10 @@ TEST(ReadChannel, FewerDimensionsRepeatTheirRows) {
 TEST(ReadChannel, RunLengthGivesWhatVerbatimGives) {
     const std::vector<uint16_t> values = {0x1000, 0x1000, 0x1000, 0x2000, 0x3400, 0xFF00};
     Bytes bigEndian;
-    for (uint16_t v : values) bigEndian.insert(bigEndian.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    for (uint16_t v : values) {
+        bigEndian.push_back(static_cast<uint8_t>(v >> 8));
+        bigEndian.push_back(static_cast<uint8_t>(v));
+    }
     const Bytes verbatim = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 6, .ysize = 1}, bigEndian);
     std::vector<uint16_t> units(rleBoundUnits(6));
     units.resize(image_rle_compact(values.data(), 2, units.data(), 2, 6));

@@ -114,7 +114,10 @@ namespace eval memchan {
             finalize - watch { return }
             read {
                 set n [lindex $args 0]
-                if {[touches $memchan::failReadAt $n]} { error "input/output error" }
+                if {[touches $memchan::failReadAt $n]} {
+                    set memchan::failReadAt -1
+                    error "input/output error"
+                }
                 set bytes [string range $data $pos [expr {$pos + $n - 1}]]
                 incr pos [string length $bytes]
                 return $bytes

@@ -1,0 +1,47 @@
+#include "readwindow.h"
+
+#include <algorithm>
+
+#include "image.h"
+
+const uint8_t *ReadWindows::fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n,
+                                  int stream, RowFault &fault) {
+    for (const Window &w : windows_)
+        if (w.holds(offset, n)) return w.bytes.get() + (offset - w.start);
+    return load(windows_[static_cast<unsigned>(stream) % kWindows], channel, fileSize, offset, n, fault);
+}
+
+const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSize, int64_t offset,
+                                 size_t n, RowFault &fault) {
+    const auto end = offset + static_cast<int64_t>(n);
+    const bool before = w.length > 0 && end == w.start;
+    const bool after = w.length > 0 && offset == w.start + static_cast<int64_t>(w.length);
+    // Rows that follow on from the window double it; any other row starts over.
+    w.nextSize = before || after ? std::min(std::max(2 * w.nextSize, n), std::max(kMaxWindow, n)) : n;
+    int64_t start = before ? end - static_cast<int64_t>(w.nextSize) : offset;
+    start = std::max<int64_t>(start, 0);
+    int64_t stop = std::max<int64_t>(start + static_cast<int64_t>(w.nextSize), end);
+    if (fileSize >= 0) stop = std::max(end, std::min(stop, fileSize));
+    const auto size = static_cast<size_t>(stop - start);
+    if (size + kSlack > w.capacity) {
+        w.capacity = size + kSlack;
+        w.bytes = std::make_unique<uint8_t[]>(w.capacity);
+    }
+    w.length = 0;
+    if (position_ != start && Tcl_Seek(channel, start, SEEK_SET) != start) {
+        position_ = -1;
+        fault = RowFault::ReadFailed;
+        return nullptr;
+    }
+    // A file that shrank since its length was taken may still hold the row.
+    const int64_t got = readUpTo(channel, w.bytes.get(), size);
+    if (got < end - start) {
+        position_ = -1;
+        fault = got < 0 ? RowFault::ReadFailed : RowFault::EndPastEnd;
+        return nullptr;
+    }
+    position_ = start + got;
+    w.start = start;
+    w.length = static_cast<size_t>(got);
+    return w.bytes.get() + (offset - start);
+}
