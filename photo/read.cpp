@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "../sgifile/byteorder.h"
 #include "../sgifile/rowreader.h"
 #include "guard.h"
 #include "options.h"
@@ -47,26 +48,60 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
     return block;
 }
 
-// Channel c of the file lands in byte c of each pixel; this makes the rest
-// of the pixel: grey (1 or 2 channels) in red, green and blue, and alpha
-// from the last of 2 or 4 channels when the matte setting is on, else 255.
-// Without a channel that writes it, alpha stays the 255 it starts with.
-void completePixels(uint8_t *row, int xsize, int channels, bool matte) {
-    const bool grey = channels <= 2;
-    const bool alphaRead = matte && (channels == 2 || channels == 4);
-    if (!grey && (alphaRead || channels == 3)) return;
-    for (int x = 0; x < xsize; ++x) {
-        uint8_t *px = row + static_cast<size_t>(x) * kPixelBytes;
-        const uint8_t alpha = alphaRead ? px[1] : 255;
-        if (grey) px[1] = px[2] = px[0];
-        px[3] = alpha;
+// Four 8-bit channel rows into one row of Tk's pixels: the form the
+// compiler interleaves many pixels at a time.
+void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
+                const uint8_t *alpha, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint8_t *px = out + static_cast<size_t>(x) * kPixelBytes;
+        px[0] = red[x];
+        px[1] = green[x];
+        px[2] = blue[x];
+        px[3] = alpha[x];
     }
 }
 
+// Grey (1 or 2 channels) goes to red, green and blue; alpha comes from the
+// last of 2 or 4 channels when the matte setting is on, else from `opaque`,
+// a row of 255.
+void pixelsOf(uint8_t *out, const uint8_t *const plane[], int channels, bool matte,
+              const uint8_t *opaque, int n) {
+    const bool grey = channels <= 2;
+    const uint8_t *green = grey ? plane[0] : plane[1];
+    const uint8_t *blue = grey ? plane[0] : plane[2];
+    const bool withAlpha = matte && (channels == 2 || channels == 4);
+    interleave(out, plane[0], green, blue, withAlpha ? plane[channels - 1] : opaque, n);
+}
+
+// The alpha bytes of `width` pixels, ANDed or ORed together a pixel at a
+// time, which the compiler does many pixels at a time.
+uint8_t alphaAnd(const uint8_t *pixels, int width) {
+    uint32_t all = ~uint32_t{0};
+    for (int x = 0; x < width; ++x) {
+        uint32_t px;
+        std::memcpy(&px, pixels + static_cast<size_t>(x) * kPixelBytes, 4);
+        all &= px;
+    }
+    return static_cast<uint8_t>(all >> 24);
+}
+
+uint8_t alphaOr(const uint8_t *pixels, int width) {
+    uint32_t any = 0;
+    for (int x = 0; x < width; ++x) {
+        uint32_t px;
+        std::memcpy(&px, pixels + static_cast<size_t>(x) * kPixelBytes, 4);
+        any |= px;
+    }
+    return static_cast<uint8_t>(any >> 24);
+}
+
 bool rowIsOpaque(const uint8_t *pixels, int width) {
-    uint8_t all = 255;
-    for (int x = 0; x < width; ++x) all &= pixels[static_cast<size_t>(x) * kPixelBytes + 3];
-    return all == 255;
+    if (!hostIsLittleEndian()) {
+        for (int x = 0; x < width; ++x)
+            if (pixels[static_cast<size_t>(x) * kPixelBytes + 3] != 255) return false;
+        return true;
+    }
+    return alphaAnd(pixels, width) == 255;
 }
 
 // Whether every pixel of the photo that the row will cover is fully
@@ -75,11 +110,13 @@ bool destinationIsClear(Tk_PhotoHandle photo, int x, int y, int width) {
     Tk_PhotoImageBlock dest{};
     if (!GetPhotoImage(photo, &dest) || dest.pixelPtr == nullptr || y >= dest.height || x + width > dest.width)
         return false;
-    const unsigned char *alpha = dest.pixelPtr + static_cast<size_t>(y) * dest.pitch +
-                                 static_cast<size_t>(x) * dest.pixelSize + dest.offset[3];
-    uint8_t any = 0;
-    for (int i = 0; i < width; ++i) any |= alpha[static_cast<size_t>(i) * dest.pixelSize];
-    return any == 0;
+    const unsigned char *first = dest.pixelPtr + static_cast<size_t>(y) * dest.pitch +
+                                 static_cast<size_t>(x) * dest.pixelSize;
+    // Tk keeps red, green, blue and alpha in four bytes; another layout is looked at byte by byte.
+    if (dest.pixelSize == kPixelBytes && dest.offset[3] == 3 && hostIsLittleEndian()) return alphaOr(first, width) == 0;
+    for (int i = 0; i < width; ++i)
+        if (first[static_cast<size_t>(i) * dest.pixelSize + dest.offset[3]] != 0) return false;
+    return true;
 }
 
 // Compositing onto the photo (matte on) gives the row itself wherever the
@@ -106,23 +143,26 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
              Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    const size_t pixelBytes = static_cast<size_t>(kPixelBytes) * h.xsize;
-    file.valueRow = tclAllocArray<uint16_t>(h.xsize + size_t{ReadWindows::kSlack});
-    file.pixelRow = tclAllocArray<uint8_t>(pixelBytes);
-    std::memset(file.pixelRow.get(), 255, pixelBytes);
+    file.valueRow = tclAllocArray<uint16_t>(h.xsize);
+    file.pixelRow = tclAllocArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
+    TclArray<uint8_t> opaque = tclAllocArray<uint8_t>(h.xsize);
+    std::memset(opaque.get(), 255, h.xsize);
     Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
+    const int pixels = srcX + region.width;  // the columns the block reaches
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
+        const uint8_t *plane[kMaxChannels] = {};
         bool whole = true;
         for (int c = 0; c < channels && whole; ++c) {
             RowFault fault;
-            whole = readChannel(file, file.pixelRow.get(), c, kPixelBytes, fileRow, h.xsize, &fault);
+            plane[c] = readChannelBytes(file, c, fileRow, &fault);
+            whole = plane[c] != nullptr;
             if (!whole && damaged.fault == RowFault::NoFault)
                 damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
         }
         if (!whole) continue;
-        completePixels(file.pixelRow.get(), h.xsize, channels, matte);
+        pixelsOf(file.pixelRow.get(), plane, channels, matte, opaque.get(), pixels);
         const int y = destY + i - srcY;
         const int rule = matte ? compositeRuleFor(photo, block, destX, y) : TK_PHOTO_COMPOSITE_SET;
         if (PutPhotoBlock(interp, photo, &block, destX, y, region.width, 1, rule) != TCL_OK)

@@ -147,12 +147,12 @@ bool readFully(Tcl_Channel channel, void *dst, size_t n) {
     return true;
 }
 
-int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n) {
+int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw) {
     char *p = static_cast<char *>(dst);
     int64_t total = 0;
     while (n > 0) {
         const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
-        const auto got = static_cast<int64_t>(Tcl_Read(channel, p, piece));
+        const auto got = static_cast<int64_t>(raw ? Tcl_ReadRaw(channel, p, piece) : Tcl_Read(channel, p, piece));
         if (got < 0) return -1;
         total += got;
         if (got < piece) break;

@@ -119,6 +119,8 @@ struct SgiFile {
     SgiImage image;
     TclArray<uint8_t> pixelRow;   // reader: interleaved 8-bit row
     TclArray<uint16_t> valueRow;  // a row of one channel's values
+    TclArray<uint8_t> planes;     // reader: four channels' 8-bit rows, planeBytes() apart
+    size_t planeBytes() const { return image.header.xsize + size_t{ReadWindows::kSlack}; }
 };
 
 // Bytes of rowBuffer for a row of xsize values.  Covers the encoder's worst
@@ -161,5 +163,7 @@ bool writeTracked(SgiImage &image, const void *src, size_t n);
 // Whole transfers on a channel, split into pieces that Tcl's int counts take.
 bool readFully(Tcl_Channel channel, void *dst, size_t n);
 // Reads up to n bytes, fewer only at the end of the channel; -1 on an error.
-int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n);
+// `raw` bypasses the channel's buffer (a large read gains nothing from it
+// but a copy); the buffered bytes, if any, still come first.
+int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw = false);
 bool writeFully(Tcl_Channel channel, const void *src, size_t n);

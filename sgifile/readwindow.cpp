@@ -14,8 +14,10 @@ const uint8_t *ReadWindows::fetch(Tcl_Channel channel, int64_t fileSize, int64_t
 const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSize, int64_t offset,
                                  size_t n, RowFault &fault) {
     const auto end = offset + static_cast<int64_t>(n);
-    const bool before = w.length > 0 && end == w.start;
-    const bool after = w.length > 0 && offset == w.start + static_cast<int64_t>(w.length);
+    const int64_t windowEnd = w.start + static_cast<int64_t>(w.length);
+    // A row that runs out of the window at one end follows on from it.
+    const bool before = w.length > 0 && offset < w.start && end >= w.start && end <= windowEnd;
+    const bool after = w.length > 0 && offset >= w.start && offset <= windowEnd && end > windowEnd;
     // Rows that follow on from the window double it; any other row starts over.
     w.nextSize = before || after ? std::min(std::max(2 * w.nextSize, n), std::max(kMaxWindow, n)) : n;
     int64_t start = before ? end - static_cast<int64_t>(w.nextSize) : offset;
@@ -34,7 +36,7 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
         return nullptr;
     }
     // A file that shrank since its length was taken may still hold the row.
-    const int64_t got = readUpTo(channel, w.bytes.get(), size);
+    const int64_t got = readUpTo(channel, w.bytes.get(), size, size >= kRawRead);
     if (got < end - start) {
         position_ = -1;
         fault = got < 0 ? RowFault::ReadFailed : RowFault::EndPastEnd;

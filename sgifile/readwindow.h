@@ -25,8 +25,11 @@ public:
     // Largest window: four of them bound the read-ahead to 1 MB in all.
     static constexpr size_t kMaxWindow = 256 * 1024;
     static constexpr int kWindows = 4;
+    // Loads this large go around the channel's buffer; smaller ones are
+    // served from it, a system call saved.
+    static constexpr size_t kRawRead = 64 * 1024;
     // Bytes readable past the end of what a fetch gives, so that decoders
-    // may read whole words; their contents are unspecified.
+    // may read whole words (kRlePadding); their contents are unspecified.
     static constexpr size_t kSlack = 16;
 
     // The n bytes at offset of the channel (whose length, if known, is

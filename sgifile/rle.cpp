@@ -1,5 +1,7 @@
 #include "rle.h"
 
+#include <cstring>
+
 namespace {
 
 // Smallest p >= pos that starts three equal values; when there is none,
@@ -90,6 +92,46 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
     return kRleNoTerminator;
 }
 
+// Fills and copies in whole pieces of 16 bytes, which compilers make one
+// wide load and store each: packets are short, and a call to memset or
+// memcpy per packet costs more than the bytes it moves.
+void fillPadded(uint8_t *dst, uint8_t value, size_t n) {
+    const uint64_t pattern = value * uint64_t{0x0101010101010101};
+    for (size_t i = 0; i < n; i += 16) {
+        std::memcpy(dst + i, &pattern, 8);
+        std::memcpy(dst + i + 8, &pattern, 8);
+    }
+}
+
+void copyPadded(uint8_t *dst, const uint8_t *src, size_t n) {
+    for (size_t i = 0; i < n; i += 16) std::memcpy(dst + i, src + i, 16);
+}
+
+// 1-byte packets into bytes: a run is a fill, a literal a copy.
+template <bool Padded> long expandBytes(const uint8_t *in, size_t units, uint8_t *out, size_t capacity) {
+    const uint8_t *const inEnd = in + units;
+    size_t written = 0;
+    while (in < inEnd) {
+        const unsigned header = *in++;
+        const size_t count = header & 0x7F;
+        if (count == 0) return static_cast<long>(written);
+        if (count > capacity - written) return kRleTooManyValues;
+        if (header & 0x80) {
+            if (count > static_cast<size_t>(inEnd - in)) return kRleNoTerminator;
+            if (Padded) copyPadded(out + written, in, count);
+            else std::memcpy(out + written, in, count);
+            in += count;
+        } else {
+            if (in == inEnd) return kRleNoTerminator;
+            if (Padded) fillPadded(out + written, *in, count);
+            else std::memset(out + written, *in, count);
+            ++in;
+        }
+        written += count;
+    }
+    return kRleNoTerminator;
+}
+
 }  // namespace
 
 size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
@@ -114,10 +156,14 @@ long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, v
     auto *v8 = static_cast<uint8_t *>(values);
     auto *v16 = static_cast<uint16_t *>(values);
     switch (valueWidth * 10 + packetWidth) {
-    case 11: return expand(p8, packedUnits, v8, capacity);
+    case 11: return expandBytes<false>(p8, packedUnits, v8, capacity);
     case 12: return expand(p16, packedUnits, v8, capacity);
     case 21: return expand(p8, packedUnits, v16, capacity);
     case 22: return expand(p16, packedUnits, v16, capacity);
     default: return kRleBadWidth;
     }
+}
+
+long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t *values, size_t capacity) {
+    return expandBytes<true>(packed, packedBytes, values, capacity);
 }

@@ -29,9 +29,19 @@ inline constexpr long kRleTooManyValues = -1;  // the packets state more values 
 inline constexpr long kRleNoTerminator = -2;   // the packed units end before the terminator
 inline constexpr long kRleBadWidth = -3;       // a width is not 1 or 2
 
+// Bytes that image_rle_expand_padded may read past the packed units and
+// write past the capacity.
+inline constexpr size_t kRlePadding = 16;
+
 // Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
 // most capacity values.  Returns the number of values written (a row may
 // state fewer than capacity), or one of the negative results above.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth);
 
+
+// The same for 1-byte packets into bytes, the reader's common case, a
+// packet a few wide stores: the caller guarantees kRlePadding bytes that
+// may be read after the packed ones and written after the capacity (their
+// contents are then unspecified).
+long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t *values, size_t capacity);

@@ -6,11 +6,14 @@
 #include "byteorder.h"
 #include "rle.h"
 
+// Packed rows are unpacked where they were fetched into the planes.
+static_assert(ReadWindows::kSlack >= kRlePadding, "windows and planes must have the unpacker's room");
+
 namespace {
 
-// Where a row read from the file waits to be placed: bytes (where they were
-// fetched when verbatim, unpacked into the scratch row when packed) or
-// 16-bit values.
+// Where a row read from the file waits: 8-bit values (where they were
+// fetched when verbatim, unpacked into the channel's plane when packed) or
+// 16-bit values in valueRow.
 enum class RowForm { Bytes, Values };
 
 struct RowRead {
@@ -76,10 +79,10 @@ RowFault unpackFault(long expanded) {
 
 // A stored row is trusted only as far as the buffers go: its length must fit
 // the row buffer and the file, and its packets the row.  1-byte packets
-// unpack to bytes, in the scratch row that `values` points to; 2-byte ones
+// unpack to bytes, into the channel's plane; 2-byte ones unpack to values,
 // are brought into host order in rowBuffer first (a packed row may serve
 // several entries, so the fetched bytes stay as they are).
-RowRead readPacked(SgiImage &image, int y, int z, uint16_t *values) {
+RowRead readPacked(SgiImage &image, int y, int z, uint8_t *plane, uint16_t *values) {
     const SgiHeader &h = image.header;
     const int b = bytesPerValue(h);
     const int64_t entry = rowTableEntry(h, y, z);
@@ -94,24 +97,31 @@ RowRead readPacked(SgiImage &image, int y, int z, uint16_t *values) {
         if (image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
         packed = image.rowBuffer.get();
     }
-    const long expanded = image_rle_expand(packed, units, b, values, h.xsize, b);
+    // The window and the plane both have room past their bytes.
+    const long expanded = b == 1 ? image_rle_expand_padded(packed, length, plane, h.xsize)
+                                 : image_rle_expand(packed, units, b, values, h.xsize, b);
     if (expanded < 0) return failed(unpackFault(expanded));
     // A row that states fewer values than the width ends in zeros.
     const size_t given = static_cast<size_t>(expanded);
-    if (b == 1) std::memset(reinterpret_cast<uint8_t *>(values) + given, 0, h.xsize - given);
+    if (b == 1) std::memset(plane + given, 0, h.xsize - given);
     else std::fill(values + given, values + h.xsize, uint16_t{0});
     return {RowFault::NoFault, b == 1 ? RowForm::Bytes : RowForm::Values};
 }
 
-template <class V> void place(const V *values, int shift, uint8_t *dst, int stride, int count) {
-    for (int i = 0; i < count; ++i) dst[static_cast<size_t>(i) * stride] = static_cast<uint8_t>(values[i] >> shift);
+void reduceToBytes(const uint16_t *values, uint8_t *bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(values[i] >> 8);
 }
 
-// Byte c of every 4-byte pixel, done a whole pixel at a time: a form the
-// compiler turns into vector blends, where byte stores one by one are slow.
-void placeInQuads(const uint8_t *bytes, uint8_t *pixels, int channel, int count) {
-    const unsigned shift = 8 * static_cast<unsigned>(channel);
-    const uint32_t keep = ~(uint32_t{0xFF} << shift);
+void place(const uint8_t *bytes, uint8_t *dst, int stride, int count) {
+    for (int i = 0; i < count; ++i) dst[static_cast<size_t>(i) * stride] = bytes[i];
+}
+
+// Byte C of every 4-byte pixel, done a whole pixel at a time with C known
+// to the compiler: a form it turns into vector blends, where byte stores
+// one by one are slow.
+template <int C> void placeInQuads(const uint8_t *bytes, uint8_t *pixels, int count) {
+    constexpr unsigned shift = 8 * C;
+    constexpr uint32_t keep = ~(uint32_t{0xFF} << shift);
     for (int i = 0; i < count; ++i) {
         uint32_t quad;
         std::memcpy(&quad, pixels + 4 * static_cast<size_t>(i), 4);
@@ -121,34 +131,56 @@ void placeInQuads(const uint8_t *bytes, uint8_t *pixels, int channel, int count)
 }
 
 void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int count) {
-    if (stride == 4 && hostIsLittleEndian()) return placeInQuads(bytes, row, channel, count);
-    if (stride == 1) return static_cast<void>(std::memcpy(row, bytes, static_cast<size_t>(count)));
-    place(bytes, 0, row + channel, stride, count);
+    if (stride == 1) return static_cast<void>(std::memcpy(row + channel, bytes, static_cast<size_t>(count)));
+    if (stride == 4 && hostIsLittleEndian()) {
+        switch (channel) {
+        case 0: return placeInQuads<0>(bytes, row, count);
+        case 1: return placeInQuads<1>(bytes, row, count);
+        case 2: return placeInQuads<2>(bytes, row, count);
+        case 3: return placeInQuads<3>(bytes, row, count);
+        default: break;
+        }
+    }
+    place(bytes, row + channel, stride, count);
 }
 
-RowFault readAndPlace(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count) {
+const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &fault) {
     SgiImage &image = file.image;
-    if ((image.flags & kOpenRead) == 0) return RowFault::NotOpen;
     const SgiHeader &h = image.header;
+    fault = RowFault::NotOpen;
+    if ((image.flags & kOpenRead) == 0) return nullptr;
     // Rows outside the image would make the row tables be read out of range.
-    if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize)
-        return RowFault::OutsideImage;
-    if (checkHeader(h) != HeaderFault::NoFault) return RowFault::OutsideImage;
+    fault = RowFault::OutsideImage;
+    if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize) return nullptr;
+    if (checkHeader(h) != HeaderFault::NoFault) return nullptr;
+    if (!file.planes) file.planes = tclAllocArray<uint8_t>(4 * file.planeBytes());
+    uint8_t *plane = file.planes.get() + static_cast<size_t>(channel % 4) * file.planeBytes();
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
     uint16_t *values = file.valueRow.get();
-    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(values);
-    const RowRead got = isRunLength(h) ? readPacked(image, y, z, values) : readVerbatim(image, y, z, values, bytes);
-    if (got.fault != RowFault::NoFault) return got.fault;
-    if (got.form == RowForm::Values) place(values, 8, row + channel, stride, count);
-    else placeBytes(bytes, row, channel, stride, count);
-    return RowFault::NoFault;
+    const uint8_t *bytes = plane;
+    const RowRead got = isRunLength(h) ? readPacked(image, y, z, plane, values)
+                                       : readVerbatim(image, y, z, values, bytes);
+    fault = got.fault;
+    if (got.fault != RowFault::NoFault) return nullptr;
+    if (got.form == RowForm::Values) reduceToBytes(values, plane, h.xsize);
+    return bytes;
 }
 
 }  // namespace
 
+const uint8_t *readChannelBytes(SgiFile &file, int channel, int fileRow, RowFault *fault) {
+    RowFault result;
+    const uint8_t *bytes = channelBytes(file, channel, fileRow, result);
+    if (fault != nullptr) *fault = result;
+    return bytes;
+}
+
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
                 RowFault *fault) {
-    const RowFault result = readAndPlace(file, row, channel, stride, fileRow, count);
+    RowFault result;
+    const uint8_t *bytes = channelBytes(file, channel, fileRow, result);
     if (fault != nullptr) *fault = result;
-    return result == RowFault::NoFault ? 1 : 0;
+    if (bytes == nullptr) return 0;
+    placeBytes(bytes, row, channel, stride, count);
+    return 1;
 }

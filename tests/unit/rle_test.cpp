@@ -1,5 +1,7 @@
 // The run-length codec: the exact packets it writes, round trips over every
 // width combination, and damaged rows that must stay in bounds.
+#include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -180,5 +182,35 @@ TEST(RleRoundTrip, WorstCaseRowsReachButNeverPassTheBound) {
         U8 back(n);
         EXPECT_EQ(image_rle_expand(packed.data(), units, 1, back.data(), n, 1), static_cast<long>(n));
         EXPECT_EQ(back, row) << n;
+    }
+}
+
+// The padded unpacker against the plain one: the same values and results on
+// rows packed by the encoder and on damaged ones, in buffers of exactly the
+// padding it is allowed, so that AddressSanitizer sees any access beyond.
+TEST(RleExpandPadded, AgreesWithThePlainUnpackerWithinItsPadding) {
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<size_t> length(0, 3000);
+    for (int i = 0; i < 300; ++i) {
+        const size_t n = i < 20 ? static_cast<size_t>(i) : length(rng);
+        SCOPED_TRACE(testing::Message() << "row " << i << ", " << n << " values");
+        const auto row = randomRow<uint8_t>(rng, n, rng() % 2 ? 3 : 255);
+        U8 packed(rleBoundUnits(n));
+        packed.resize(image_rle_compact(row.data(), 1, packed.data(), 1, n));
+        // Damage some rows: cut them, or let them claim too much room.
+        if (i % 3 == 1 && packed.size() > 1) packed.resize(packed.size() - 1 - rng() % packed.size() / 2);
+        const size_t capacity = i % 3 == 2 && n > 0 ? n - 1 : n;
+        auto in = std::make_unique<uint8_t[]>(packed.size() + kRlePadding);
+        std::copy(packed.begin(), packed.end(), in.get());
+        auto padded = std::make_unique<uint8_t[]>(capacity + kRlePadding);
+        U8 plain(capacity + 1);
+        const long got = image_rle_expand_padded(in.get(), packed.size(), padded.get(), capacity);
+        ASSERT_EQ(got, image_rle_expand(packed.data(), packed.size(), 1, plain.data(), capacity, 1));
+        if (got > 0) {
+            ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + got, padded.get()));
+        }
+        if (i % 3 == 0) {
+            ASSERT_EQ(got, static_cast<long>(n));
+        }
     }
 }

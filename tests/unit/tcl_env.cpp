@@ -102,6 +102,7 @@ namespace eval memchan {
     variable pos 0
     variable failReadAt -1
     variable failWriteAt -1
+    variable reads 0
     proc touches {at n} {
         variable pos
         expr {$at >= 0 && $at >= $pos && $at < $pos + $n}
@@ -113,6 +114,7 @@ namespace eval memchan {
             initialize { return {initialize finalize watch read write seek} }
             finalize - watch { return }
             read {
+                incr memchan::reads
                 set n [lindex $args 0]
                 if {[touches $memchan::failReadAt $n]} {
                     set memchan::failReadAt -1
@@ -158,7 +160,7 @@ Tcl_Channel memoryChannel(const Bytes &bytes) {
     defineMemoryChannel();
     Tcl_SetVar2Ex(theInterp, "memchan::data", nullptr,
                   Tcl_NewByteArrayObj(bytes.data(), static_cast<Tcl_Size>(bytes.size())), 0);
-    if (Tcl_Eval(theInterp, "set memchan::pos 0; chan create {read write} memchan::handler") != TCL_OK)
+    if (Tcl_Eval(theInterp, "set memchan::pos 0; set memchan::reads 0; chan create {read write} memchan::handler") != TCL_OK)
         return nullptr;
     Tcl_Channel chan = Tcl_GetChannel(theInterp, Tcl_GetStringResult(theInterp), nullptr);
     Tcl_SetChannelOption(theInterp, chan, "-translation", "binary");
@@ -172,6 +174,12 @@ void failMemoryChannelAt(int64_t readAt, int64_t writeAt) {
     defineMemoryChannel();
     Tcl_SetVar2Ex(theInterp, "memchan::failReadAt", nullptr, Tcl_NewWideIntObj(readAt), 0);
     Tcl_SetVar2Ex(theInterp, "memchan::failWriteAt", nullptr, Tcl_NewWideIntObj(writeAt), 0);
+}
+
+int memoryChannelReads() {
+    int reads = 0;
+    Tcl_GetIntFromObj(nullptr, Tcl_GetVar2Ex(theInterp, "memchan::reads", nullptr, 0), &reads);
+    return reads;
 }
 
 Bytes memoryChannelBytes() {

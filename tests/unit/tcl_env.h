@@ -42,6 +42,7 @@ Tcl_Channel channelForWriting(const std::string &path);
 Tcl_Channel memoryChannel(const Bytes &bytes);
 void failMemoryChannelAt(int64_t readAt, int64_t writeAt);  // -1: never
 Bytes memoryChannelBytes();
+int memoryChannelReads();  // reads the channel was asked for since it was made
 
 // What the action writes to Tcl's standard output channel.
 std::string captureStdout(const std::function<void()> &action);

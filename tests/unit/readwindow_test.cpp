@@ -1,0 +1,97 @@
+// The row reader's read-ahead windows: the file's own bytes whatever the
+// order of the rows asked for, and few reads where rows follow on.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+#include "../../sgifile/readwindow.h"
+#include "tcl_env.h"
+
+namespace {
+
+Bytes noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto &v : b) v = static_cast<uint8_t>(rng());
+    return b;
+}
+
+struct Row {
+    int64_t offset;
+    size_t n;
+    int stream;
+};
+
+// Fetches every row and checks it against the file; gives how many reads
+// the channel was asked for.
+int fetchAll(const Bytes &file, const std::vector<Row> &rows) {
+    ChannelGuard chan(memoryChannel(file));
+    Tcl_SetChannelBufferSize(chan.get(), ReadWindows::kMaxWindow);
+    ReadWindows windows;
+    for (const Row &r : rows) {
+        RowFault fault = RowFault::NoFault;
+        const uint8_t *got = windows.fetch(chan.get(), static_cast<int64_t>(file.size()), r.offset, r.n, r.stream, fault);
+        EXPECT_NE(got, nullptr) << "row at " << r.offset;
+        if (got == nullptr) return -1;
+        EXPECT_TRUE(std::equal(got, got + r.n, file.begin() + r.offset)) << "row at " << r.offset;
+    }
+    return memoryChannelReads();
+}
+
+// Rows of `width` bytes for `streams` channels stored one after the other,
+// asked for from the last row of each channel back to the first.
+std::vector<Row> channelsBackwards(int streams, int rows, size_t width) {
+    std::vector<Row> out;
+    for (int y = rows - 1; y >= 0; --y)
+        for (int z = 0; z < streams; ++z)
+            out.push_back({static_cast<int64_t>((size_t(z) * rows + y) * width), width, z});
+    return out;
+}
+
+}  // namespace
+
+TEST(ReadWindows, GiveTheFilesBytesWhateverTheOrder) {
+    const int rows = 600;
+    const size_t width = 1000;
+    const Bytes file = noise(4 * rows * width, 1);
+    const auto backwards = channelsBackwards(4, rows, width);
+    std::vector<Row> forwards(backwards.rbegin(), backwards.rend());
+    std::vector<Row> shuffled = backwards;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(2));
+    // Rows of every length at every offset, the file's last byte included.
+    std::vector<Row> ragged;
+    std::mt19937 rng(3);
+    for (int i = 0; i < 2000; ++i) {
+        const size_t n = 1 + rng() % 5000;
+        ragged.push_back({static_cast<int64_t>(rng() % (file.size() - n + 1)), n, static_cast<int>(rng() % 7)});
+    }
+    ragged.push_back({static_cast<int64_t>(file.size() - 1), 1, 0});
+    for (const auto &order : {backwards, forwards, shuffled, ragged}) EXPECT_GT(fetchAll(file, order), 0);
+}
+
+TEST(ReadWindows, RowsThatFollowOnAreReadInFewPieces) {
+    const int rows = 2000;
+    const size_t width = 1000;  // 8 MB in all, as 4 channels of 2 MB
+    const Bytes file = noise(4 * rows * width, 4);
+    // Each channel's 2 MB in windows that double up to 256 KB: a few dozen reads.
+    EXPECT_LT(fetchAll(file, channelsBackwards(4, rows, width)), 4 * 20);
+    // Rows in no order are read one by one, as they would be without windows.
+    auto shuffled = channelsBackwards(4, rows, width);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    EXPECT_GT(fetchAll(file, shuffled), rows);
+}
+
+TEST(ReadWindows, ARowPastTheEndOfTheChannelIsNotGiven) {
+    const Bytes file = noise(3000, 6);
+    ChannelGuard chan(memoryChannel(file));
+    ReadWindows windows;
+    RowFault fault = RowFault::NoFault;
+    // The length the caller believes is wrong: the file is shorter.
+    EXPECT_EQ(windows.fetch(chan.get(), 5000, 2500, 1000, 0, fault), nullptr);
+    EXPECT_EQ(fault, RowFault::EndPastEnd);
+    EXPECT_EQ(windows.channelPosition(), -1);
+    const uint8_t *tail = windows.fetch(chan.get(), 5000, 2000, 1000, 0, fault);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_TRUE(std::equal(tail, tail + 1000, file.begin() + 2000));
+}
