@@ -1,6 +1,7 @@
 // Packing and unpacking throughput of the run-length codec on a set of
-// 4096-wide rows, as the writer and the reader use it: 16-bit cells into
-// and out of 1-byte packets.  Prints MB/s of unpacked values (1 byte each).
+// 4096-wide rows: bytes into and out of 1-byte packets, as the photo writer
+// and reader use it, and 16-bit cells, as the row writer's general form
+// does.  Prints MB/s of unpacked values (1 byte each).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,23 +41,37 @@ template <class F> double bestSeconds(F &&f) {
 
 void measure(const char *name, bool noisy) {
     const auto values = rowSet(noisy);
-    std::vector<uint8_t> packed(kRows * rleBoundUnits(kWidth));
+    const std::vector<uint8_t> bytes(values.begin(), values.end());
+    // Packed rows with room for the padded unpacker to read past each.
+    const size_t stride = rleBoundUnits(kWidth) + kRlePadding;
+    std::vector<uint8_t> packed(kRows * stride);
     std::vector<size_t> lengths(kRows);
-    const double packSeconds = bestSeconds([&] {
+    const double packWide = bestSeconds([&] {
         for (size_t y = 0; y < kRows; ++y)
-            lengths[y] = image_rle_compact(&values[y * kWidth], 2, &packed[y * rleBoundUnits(kWidth)], 1, kWidth);
+            lengths[y] = image_rle_compact(&values[y * kWidth], 2, &packed[y * stride], 1, kWidth);
+    });
+    const double packBytes = bestSeconds([&] {
+        for (size_t y = 0; y < kRows; ++y)
+            lengths[y] = image_rle_compact(&bytes[y * kWidth], 1, &packed[y * stride], 1, kWidth);
     });
     std::vector<uint16_t> back(kWidth);
+    std::vector<uint8_t> backBytes(kWidth + kRlePadding);
     long check = 0;
-    const double unpackSeconds = bestSeconds([&] {
+    const double unpackWide = bestSeconds([&] {
         for (size_t y = 0; y < kRows; ++y)
-            check += image_rle_expand(&packed[y * rleBoundUnits(kWidth)], lengths[y], 1, back.data(), kWidth, 2);
+            check += image_rle_expand(&packed[y * stride], lengths[y], 1, back.data(), kWidth, 2);
+    });
+    const double unpackBytes = bestSeconds([&] {
+        for (size_t y = 0; y < kRows; ++y)
+            check += image_rle_expand_padded(&packed[y * stride], lengths[y], backBytes.data(), kWidth);
     });
     size_t total = 0;
     for (size_t n : lengths) total += n;
     const double mb = double(kWidth * kRows) / 1e6;
-    std::printf("%-9s packed to %5.1f%%   pack %7.0f MB/s   unpack %7.0f MB/s   (%ld)\n", name,
-                100.0 * total / (kWidth * kRows), mb / packSeconds, mb / unpackSeconds, check % 7);
+    std::printf("%-9s packed to %5.1f%%   bytes: pack %6.0f MB/s, unpack %6.0f MB/s   "
+                "16-bit cells: pack %6.0f MB/s, unpack %6.0f MB/s   (%ld)\n",
+                name, 100.0 * total / (kWidth * kRows), mb / packBytes, mb / unpackBytes, mb / packWide,
+                mb / unpackWide, check % 7);
 }
 
 }  // namespace

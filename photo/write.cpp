@@ -72,39 +72,78 @@ int writeError(Tcl_Interp *interp, const char *fileName, RowFault fault = RowFau
     return posixError(interp, {"error writing \"", fileName, "\""});
 }
 
-// Channel z of photo row r, as the 16-bit values putrow takes.
-void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, int z,
-                   uint16_t *values) {
+const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
+    return block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0];
+}
+
+// Channel z of photo row r, as the bytes putrowBytes takes.
+void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, int z, uint8_t *bytes) {
     const int at[] = {0, layout.green, layout.blue, layout.alpha};
-    const unsigned char *pixel = block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0] + at[z];
+    const unsigned char *pixel = rowStart(block, r) + at[z];
     if (block.pixelSize == 4) {
         // A fixed step lets the compiler vectorise Tk's own layout.
-        for (int x = 0; x < block.width; ++x) values[x] = pixel[4 * static_cast<size_t>(x)];
+        for (int x = 0; x < block.width; ++x) bytes[x] = pixel[4 * static_cast<size_t>(x)];
         return;
     }
     const size_t step = static_cast<size_t>(block.pixelSize);
-    for (int x = 0; x < block.width; ++x) values[x] = pixel[x * step];
+    for (int x = 0; x < block.width; ++x) bytes[x] = pixel[x * step];
+}
+
+// Four-byte pixels into four channel rows, in the form (indexed from the
+// row's start, outputs that overlap nothing) the compiler vectorises.
+void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
+                  uint8_t *__restrict blue, uint8_t *__restrict alpha, int n) {
+    for (int x = 0; x < n; ++x) {
+        const size_t at = 4 * static_cast<size_t>(x);
+        red[x] = px[at];
+        green[x] = px[at + 1];
+        blue[x] = px[at + 2];
+        alpha[x] = px[at + 3];
+    }
+}
+
+// Photo row r split into its channels in one pass, for Tk's own layout
+// (red, green, blue, alpha in four bytes); any other goes channel by channel.
+void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *const plane[4]) {
+    const bool tkLayout = block.pixelSize == 4 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
+    if (!tkLayout) {
+        for (int z = 0; z < layout.channels; ++z) gatherChannel(block, layout, r, z, plane[z]);
+        return;
+    }
+    deinterleave(rowStart(block, r), plane[0], plane[1], plane[2], plane[3], block.width);
+}
+
+// Verbatim rows are split and written in bands of this many bytes per
+// channel, each band a run of rows that lie one after the other in the file.
+constexpr size_t kBandBytes = 256 * 1024;
+
+size_t bandRows(const Tk_PhotoImageBlock &block, bool runLength) {
+    if (runLength) return 1;
+    const size_t rows = kBandBytes / static_cast<size_t>(block.width);
+    return std::max<size_t>(1, std::min<size_t>(rows, static_cast<size_t>(block.height)));
 }
 
 // The photo's top row is the file's top row, ysize - 1, so rows go from the
-// top of the photo down.  Packed rows land in the order written, row after
-// row; verbatim rows have places of their own, and are written channel after
-// channel so that the channel never has to seek back: the same bytes.
+// top of the photo down, each split once into its channels.  Packed rows
+// land in the order written, row after row.  Verbatim rows have places of
+// their own: a band of them is split, then each channel's part written in
+// one piece, rows in file order, bottom row first.
 RowFault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
-    uint16_t *values = file.valueRow.get();
     RowFault fault = RowFault::NoFault;
-    auto writeOne = [&](int r, int z) {
-        gatherChannel(block, layout, r, z, values);
-        return putrow(file.image, values, block.height - 1 - r, z, &fault) != -1;
-    };
-    if (isRunLength(file.image.header)) {
-        for (int r = 0; r < block.height; ++r)
-            for (int z = 0; z < layout.channels; ++z)
-                if (!writeOne(r, z)) return fault;
-    } else {
+    const size_t width = static_cast<size_t>(block.width);
+    const size_t band = bandRows(block, isRunLength(file.image.header));
+    uint8_t *const plane[4] = {file.planes.get(), file.planes.get() + band * width,
+                               file.planes.get() + 2 * band * width, file.planes.get() + 3 * band * width};
+    for (int top = 0; top < block.height; top += static_cast<int>(band)) {
+        const int rows = std::min(static_cast<int>(band), block.height - top);
+        const int lowest = block.height - top - rows;  // the band's bottom row in the file
+        for (int j = 0; j < rows; ++j) {
+            uint8_t *const at[4] = {plane[0] + j * width, plane[1] + j * width, plane[2] + j * width,
+                                    plane[3] + j * width};
+            splitRow(block, layout, top + rows - 1 - j, at);
+        }
         for (int z = 0; z < layout.channels; ++z)
-            for (int r = block.height - 1; r >= 0; --r)
-                if (!writeOne(r, z)) return fault;
+            if (putrowsBytes(file.image, plane[z], lowest, rows, z, &fault) == -1) return fault;
     }
     return RowFault::NoFault;
 }
@@ -131,7 +170,8 @@ bool finishFile(SgiImage &image) {
 int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
                const Tk_PhotoImageBlock &block, const WriteRequest &request) {
     SgiFile file;
-    file.valueRow = tclAllocArray<uint16_t>(static_cast<size_t>(block.width));
+    file.planes = tclAllocArray<uint8_t>(4 * static_cast<size_t>(block.width) *
+                                         bandRows(block, request.compression != 0));
     Tcl_SetChannelBufferSize(chan, kWriteBuffer);
     const uint16_t type = request.compression ? kTypeRunLength8 : kTypeVerbatim8;
     const auto channels = static_cast<uint16_t>(request.layout.channels);

@@ -1,6 +1,9 @@
 #include "rle.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,6 +29,7 @@ template <class V> size_t nextTripleRun(const V *v, size_t pos, size_t n) {
     }
     return n >= pos + 2 ? n - 2 : pos;
 }
+
 
 // How many values from v[p] on equal v[p] (at least 1).
 template <class V> size_t runLength(const V *v, size_t p, size_t n) {
@@ -92,6 +96,103 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
     return kRleNoTerminator;
 }
 
+// Bytes into 1-byte packets, the photo writer's own case, by the same rules
+// as compact() but with the row's comparisons made once, many at a time:
+// bit i of `equal` says v[i] == v[i + 1], bit i of `triple` that a run of
+// three starts at i.  The packets then come from scanning those bits.
+class ByteRuns {
+public:
+    ByteRuns(const uint8_t *v, size_t n) : n_(n) {
+        markEqualNeighbours(v);
+        const size_t words = n_ / 64 + 1;
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t next = w + 1 < words ? equal_[w + 1] : 0;
+            triple_[w] = equal_[w] & ((equal_[w] >> 1) | (next << 63));
+        }
+    }
+    // Smallest p >= pos that starts three equal values; as nextTripleRun.
+    size_t nextTriple(size_t pos) const {
+        const size_t p = nextSet(triple_, pos);
+        if (p + 2 < n_) return p;
+        return n_ >= pos + 2 ? n_ - 2 : pos;
+    }
+    // How many values from v[p] on equal v[p] (at least 1).
+    size_t run(size_t p) const { return nextClear(equal_, p) - p + 1; }
+
+private:
+    static constexpr size_t kWords = 65536 / 64 + 2;
+
+    void markEqualNeighbours(const uint8_t *v) {
+        std::memset(equal_, 0, (n_ / 64 + 2) * sizeof equal_[0]);
+        size_t i = 0;
+        // Sixteen neighbours at a time, for as long as v[i + 16] is there.
+        for (; i + 17 <= n_; i += 16) equal_[i / 64] |= uint64_t{equalSixteen(v + i)} << (i % 64);
+        for (; i + 1 < n_; ++i)
+            if (v[i] == v[i + 1]) equal_[i / 64] |= uint64_t{1} << (i % 64);
+    }
+    // Bit k: v[k] == v[k + 1], for k < 16.
+    static unsigned equalSixteen(const uint8_t *v) {
+#if defined(__SSE2__)
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+#else
+        unsigned bits = 0;
+        for (unsigned k = 0; k < 16; ++k) bits |= static_cast<unsigned>(v[k] == v[k + 1]) << k;
+        return bits;
+#endif
+    }
+    // First index >= from with its bit set (n when none is).
+    size_t nextSet(const uint64_t *bits, size_t from) const {
+        if (from >= n_) return n_;
+        size_t w = from / 64;
+        uint64_t word = bits[w] & (~uint64_t{0} << (from % 64));
+        while (word == 0) {
+            if (++w * 64 >= n_) return n_;
+            word = bits[w];
+        }
+        const size_t at = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+        return at < n_ ? at : n_;
+    }
+    // First index >= from with its bit clear; bits past n - 2 count as clear.
+    size_t nextClear(const uint64_t *bits, size_t from) const {
+        size_t w = from / 64;
+        uint64_t word = ~bits[w] & (~uint64_t{0} << (from % 64));
+        while (word == 0) word = ~bits[++w];
+        return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+    }
+
+    size_t n_;
+    uint64_t equal_[kWords];
+    uint64_t triple_[kWords];
+};
+
+size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
+    const ByteRuns runs(v, n);
+    uint8_t *o = out;
+    size_t pos = 0;
+    while (pos < n) {
+        const size_t p = runs.nextTriple(pos);
+        while (p > pos) {
+            const size_t k = p - pos <= kRleMaxCount ? p - pos : kRleMaxCount;
+            *o++ = static_cast<uint8_t>(0x80 | k);
+            std::memcpy(o, v + pos, k);
+            o += k;
+            pos += k;
+        }
+        const size_t run = runs.run(p);
+        for (size_t left = run; left > 0;) {
+            const size_t k = left <= kRleMaxCount ? left : kRleMaxCount;
+            *o++ = static_cast<uint8_t>(k);
+            *o++ = v[p];
+            left -= k;
+        }
+        pos = p + run;
+    }
+    *o++ = 0;
+    return static_cast<size_t>(o - out);
+}
+
 // Fills and copies in whole pieces of 16 bytes, which compilers make one
 // wide load and store each: packets are short, and a call to memset or
 // memcpy per packet costs more than the bytes it moves.
@@ -141,7 +242,7 @@ size_t image_rle_compact(const void *values, int valueWidth, void *packed, int p
     auto *p8 = static_cast<uint8_t *>(packed);
     auto *p16 = static_cast<uint16_t *>(packed);
     switch (valueWidth * 10 + packetWidth) {
-    case 11: return compact(v8, p8, n);
+    case 11: return compactBytes(v8, p8, n);
     case 12: return compact(v8, p16, n);
     case 21: return compact(v16, p8, n);
     case 22: return compact(v16, p16, n);

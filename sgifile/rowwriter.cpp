@@ -1,5 +1,7 @@
 #include "rowwriter.h"
 
+#include <algorithm>
+
 #include "byteorder.h"
 #include "rle.h"
 
@@ -25,6 +27,18 @@ RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
     return writeTracked(image, bytes, n) ? RowFault::NoFault : RowFault::WriteFailed;
 }
 
+// The range of bytes, in a form the compiler does many bytes at a time.
+void trackByteRange(SgiImage &image, const uint8_t *bytes, size_t n) {
+    uint8_t lo = 255, hi = 0;
+    for (size_t i = 0; i < n; ++i) {
+        lo = bytes[i] < lo ? bytes[i] : lo;
+        hi = bytes[i] > hi ? bytes[i] : hi;
+    }
+    if (n == 0) return;
+    image.header.minValue = std::min<uint32_t>(image.header.minValue, lo);
+    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, hi);
+}
+
 RowFault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
     const size_t n = image.header.xsize;
     uint8_t *bytes = image.rowBuffer.get();
@@ -40,10 +54,11 @@ RowFault writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
     return fault;
 }
 
-RowFault writePacked(SgiImage &image, const uint16_t *values, int y, int z) {
+// Packs `values` (valueWidth bytes each) and appends the packed row.
+RowFault writePacked(SgiImage &image, const void *values, int valueWidth, int y, int z) {
     const int b = bytesPerValue(image.header);
     const size_t units =
-        image_rle_compact(values, 2, image.rowBuffer.get(), b, image.header.xsize);
+        image_rle_compact(values, valueWidth, image.rowBuffer.get(), b, image.header.xsize);
     const size_t length = units * b;
     if (image.rleEnd + length > kMaxPackedEnd) return RowFault::PackedPastLimit;
     image_setrowsize(image, static_cast<int32_t>(length), y, z);
@@ -63,16 +78,50 @@ RowFault writeRow(SgiImage &image, uint16_t *values, int y, int z) {
     const int b = bytesPerValue(h);
     // The range is taken over the values as they reach the file.
     trackValueRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
-    if (isRunLength(h)) return writePacked(image, values, y, z);
+    if (isRunLength(h)) return writePacked(image, values, 2, y, z);
     return b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
 }
 
 }  // namespace
 
+RowFault writeRowBytes(SgiImage &image, const uint8_t *bytes, int y, int z) {
+    const SgiHeader &h = image.header;
+    if ((image.flags & kOpenWrite) == 0 || checkHeader(h) != HeaderFault::NoFault || bytesPerValue(h) != 1)
+        return RowFault::NotOpen;
+    y = storedRow(h, y);
+    z = storedChannel(h, z);
+    trackByteRange(image, bytes, h.xsize);
+    if (isRunLength(h)) return writePacked(image, bytes, 1, y, z);
+    return writeAt(image, y, z, bytes, h.xsize);
+}
+
 int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault) {
     const RowFault result = writeRow(image, values, y, z);
     if (fault != nullptr) *fault = result;
     return result == RowFault::NoFault ? image.header.xsize : -1;
+}
+
+int putrowBytes(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault) {
+    const RowFault result = writeRowBytes(image, bytes, y, z);
+    if (fault != nullptr) *fault = result;
+    return result == RowFault::NoFault ? image.header.xsize : -1;
+}
+
+int putrowsBytes(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault) {
+    const SgiHeader &h = image.header;
+    const bool oneWrite = !isRunLength(h) && h.dimension >= 2 && bytesPerValue(h) == 1 &&
+                          (image.flags & kOpenWrite) != 0 && checkHeader(h) == HeaderFault::NoFault &&
+                          y >= 0 && rows >= 0 && y + rows <= h.ysize;
+    if (!oneWrite) {
+        for (int i = 0; i < rows; ++i)
+            if (putrowBytes(image, bytes + static_cast<size_t>(i) * h.xsize, y + i, z, fault) == -1) return -1;
+        return h.xsize;
+    }
+    const size_t n = static_cast<size_t>(rows) * h.xsize;
+    trackByteRange(image, bytes, n);
+    const RowFault result = writeAt(image, y, storedChannel(h, z), bytes, n);
+    if (fault != nullptr) *fault = result;
+    return result == RowFault::NoFault ? h.xsize : -1;
 }
 
 void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {

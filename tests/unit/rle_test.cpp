@@ -214,3 +214,21 @@ TEST(RleExpandPadded, AgreesWithThePlainUnpackerWithinItsPadding) {
         }
     }
 }
+
+// Bytes pack, eight places at a time, to exactly what the same values give
+// as 16-bit cells, place by place: the rules are the values', not the width's.
+TEST(RleCompact, BytesPackAsTheSameValuesInSixteenBitsDo) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<size_t> length(0, 5000);
+    for (int i = 0; i < 500; ++i) {
+        const size_t n = i < 40 ? static_cast<size_t>(i) : length(rng);
+        SCOPED_TRACE(testing::Message() << "row " << i << ", " << n << " values");
+        const auto bytes = randomRow<uint8_t>(rng, n, rng() % 3 == 0 ? 1 : (rng() % 2 ? 3 : 255));
+        const std::vector<uint16_t> wide(bytes.begin(), bytes.end());
+        U8 fromBytes(rleBoundUnits(n)), fromWide(rleBoundUnits(n));
+        const size_t a = image_rle_compact(bytes.data(), 1, fromBytes.data(), 1, n);
+        const size_t b = image_rle_compact(wide.data(), 2, fromWide.data(), 1, n);
+        ASSERT_EQ(a, b);
+        ASSERT_TRUE(std::equal(fromBytes.begin(), fromBytes.begin() + a, fromWide.begin()));
+    }
+}
