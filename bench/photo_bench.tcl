@@ -1,5 +1,8 @@
 # The format against Tk's own, in one tclsh with Tk: every case several
-# times after a warm-up, the median, and its ratio to the reference.
+# times after a warm-up, the median, and its ratio to the reference: reads
+# against Tk's PPM read and against the floor (Tk making the photo from PPM
+# bytes in memory, no file read), writes against a plain channel write of
+# the same bytes and against Tk's PNG.
 # Usage: tclsh photo_bench.tcl BENCHDIR MAKE_PICTURES [RUNS]
 package require Tk
 wm withdraw .
@@ -59,22 +62,29 @@ foreach kind {rendered noisy} {
         set pngData [binary encode base64 -maxlen 76 [readBytes $base.png]]
         set sgiData [binary encode base64 -maxlen 76 [readBytes $base-rle.sgi]]
 
+        set ppmBytes [readBytes $base.ppm]
         set ppmRead [median {image delete [image create photo -file $base.ppm]}]
-        row "read SGI run-length / Tk PPM read" $picture \
-            [median {image delete [image create photo -file $base-rle.sgi]}] $ppmRead 1.0
+        # The floor: Tk making a photo of these pixels with no file to read.
+        set floor [median {image delete [image create photo -data $ppmBytes -format ppm]}]
+        set rleRead [median {image delete [image create photo -file $base-rle.sgi]}]
+        row "read SGI run-length / Tk PPM read" $picture $rleRead $ppmRead 1.0
+        row "  the same / floor (PPM from memory)" $picture $rleRead $floor \
+            [expr {$kind eq "rendered" ? 1.25 : ""}]
         row "read SGI verbatim / Tk PPM read" $picture \
             [median {image delete [image create photo -file $base-verbatim.sgi]}] $ppmRead 1.0
-        set ownRead [median {image delete [image create photo -file $base-rle.sgi]}]
-        row "read SGI channel after channel / ours" $picture \
-            [median {image delete [image create photo -file $base-channelwise.sgi]}] $ownRead ""
-        row "  the same / Tk PPM read" $picture \
-            [median {image delete [image create photo -file $base-channelwise.sgi]}] $ppmRead 1.0
+        set channelwise [median {image delete [image create photo -file $base-channelwise.sgi]}]
+        row "read SGI channel after channel / Tk PPM read" $picture $channelwise $ppmRead 1.0
+        row "  the same / floor (PPM from memory)" $picture $channelwise $floor \
+            [expr {$kind eq "rendered" ? 1.25 : ""}]
         row "read SGI -data base64 / Tk PNG -data" $picture \
             [median {image delete [image create photo -data $sgiData]}] \
             [median {image delete [image create photo -data $pngData]}] 0.5
         set pngWrite [median {$photo write $dir/out.png -format png}]
-        row "write SGI run-length / Tk PNG write" $picture \
-            [median {$photo write $dir/out.sgi -format [list sgi -matte $matte]}] $pngWrite 0.15
+        set rleWrite [median {$photo write $dir/out.sgi -format [list sgi -matte $matte]}]
+        # The writer's floor: the same number of bytes through a plain binary channel.
+        set fileBytes [readBytes $dir/out.sgi]
+        set plainWrite [median {set f [open $dir/plain.bin wb]; puts -nonewline $f $fileBytes; close $f}]
+        row "write SGI run-length / plain channel write" $picture $rleWrite $plainWrite 1.5
         row "write SGI verbatim / Tk PNG write" $picture \
             [median {$photo write $dir/out.sgi -format [list sgi -matte $matte -compression none]}] \
             $pngWrite 0.15

@@ -9,6 +9,8 @@ namespace {
 
 // Tcl's channel calls take int counts; larger transfers go in pieces.
 constexpr size_t kMaxTransfer = 1u << 30;
+// Writes this large go around the channel's buffer, which would only copy them.
+constexpr size_t kRawTransfer = 64 * 1024;
 
 uint64_t tableEntries(const SgiHeader &h) { return uint64_t{h.ysize} * h.zsize; }
 
@@ -162,11 +164,14 @@ int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw) {
     return total;
 }
 
-bool writeFully(Tcl_Channel channel, const void *src, size_t n) {
+bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw) {
     const char *p = static_cast<const char *>(src);
+    // What waits in the buffer goes first, so that the bytes keep their order.
+    if (raw && Tcl_Flush(channel) != TCL_OK) return false;
     while (n > 0) {
         const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
-        if (Tcl_Write(channel, p, piece) != piece) return false;
+        const auto wrote = raw ? Tcl_WriteRaw(channel, p, piece) : Tcl_Write(channel, p, piece);
+        if (wrote != piece) return false;
         p += piece;
         n -= piece;
     }
@@ -183,7 +188,7 @@ RowFault readTracked(SgiImage &image, void *dst, size_t n) {
 }
 
 bool writeTracked(SgiImage &image, const void *src, size_t n) {
-    const bool ok = writeFully(image.channel, src, n);
+    const bool ok = writeFully(image.channel, src, n, n >= kRawTransfer);
     image.filePosition = ok ? image.filePosition + static_cast<int64_t>(n) : -1;
     return ok;
 }

@@ -166,4 +166,5 @@ bool readFully(Tcl_Channel channel, void *dst, size_t n);
 // `raw` bypasses the channel's buffer (a large read gains nothing from it
 // but a copy); the buffered bytes, if any, still come first.
 int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw = false);
-bool writeFully(Tcl_Channel channel, const void *src, size_t n);
+// `raw` writes around the channel's buffer, after flushing what it holds.
+bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw = false);
