@@ -18,10 +18,19 @@ Tcl_Channel openChannel(Tcl_Interp *interp, const char *fileName, int permission
     return chan;
 }
 
-bool isByteArray(Tcl_Obj *data) {
-    static const Tcl_ObjType *byteArrayType = Tcl_GetObjType("bytearray");
-    return data->typePtr != nullptr && data->typePtr == byteArrayType;
+// The type of the byte arrays that this Tcl makes (Tcl 9 registers another
+// under the old name, so it is taken from a byte array itself).
+const Tcl_ObjType *byteArrayType() {
+    static const Tcl_ObjType *type = [] {
+        Tcl_Obj *probe = Tcl_NewByteArrayObj(nullptr, 0);
+        const Tcl_ObjType *t = probe->typePtr;
+        Tcl_DecrRefCount(probe);
+        return t;
+    }();
+    return type;
 }
+
+bool isByteArray(Tcl_Obj *data) { return data->typePtr != nullptr && data->typePtr == byteArrayType(); }
 
 // The first character of a string, without looking further.
 int firstCharOf(const char *text, Tcl_Size length) {

@@ -32,7 +32,7 @@ int rgbaCommand(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 }  // namespace
 
 PIXOLT_EXPORT int Sgitest_Init(Tcl_Interp *interp) {
-    if (Tcl_InitStubs(interp, "8.6", 0) == nullptr || Tk_InitStubs(interp, "8.6", 0) == nullptr)
+    if (Tcl_InitStubs(interp, TCL_VERSION, 0) == nullptr || Tk_InitStubs(interp, TK_VERSION, 0) == nullptr)
         return TCL_ERROR;
     Tcl_CreateObjCommand(interp, "sgitest::rgba", rgbaCommand, nullptr, nullptr);
     return TCL_OK;

@@ -110,14 +110,17 @@ namespace eval memchan {
     proc handler {cmd chan args} {
         variable data
         variable pos
+        variable reads
+        variable failReadAt
+        variable failWriteAt
         switch -- $cmd {
             initialize { return {initialize finalize watch read write seek} }
             finalize - watch { return }
             read {
-                incr memchan::reads
+                incr reads
                 set n [lindex $args 0]
-                if {[touches $memchan::failReadAt $n]} {
-                    set memchan::failReadAt -1
+                if {[touches $failReadAt $n]} {
+                    set failReadAt -1
                     error "input/output error"
                 }
                 set bytes [string range $data $pos [expr {$pos + $n - 1}]]
@@ -126,7 +129,7 @@ namespace eval memchan {
             }
             write {
                 set bytes [lindex $args 0]
-                if {[touches $memchan::failWriteAt [string length $bytes]]} { error "disk quota exceeded" }
+                if {[touches $failWriteAt [string length $bytes]]} { error "disk quota exceeded" }
                 if {$pos > [string length $data]} {
                     append data [string repeat \0 [expr {$pos - [string length $data]}]]
                 }
