@@ -1,6 +1,7 @@
 // Entry points of pixolt::sgi: binds Tcl's, Tk's and pixolt::base's interface
 // tables, registers the photo format "sgi" and provides the package.
 #include "../photo/match.h"
+#include "../photo/metadata.h"
 #include "../photo/read.h"
 #include "../photo/write.h"
 #include "pixolt.h"
@@ -11,9 +12,18 @@ namespace {
 
 // PIXOLT_VERSION (both packages' version) and PIXOLT_MODULE_TCLTK_MIN (the
 // lowest Tcl and Tk this module accepts) come from the build.
+#if TK_MAJOR_VERSION >= 9
+// Tk 9's photo formats take and give each image's metadata (photo/metadata.h).
+const Tk_PhotoImageFormatVersion3 format = {
+    "sgi", ChnMatch3, ObjMatch3, ChnRead3, ObjRead3, ChnWrite3, StringWrite3, nullptr,
+};
+void registerFormat() { Tk_CreatePhotoImageFormatVersion3(&format); }
+#else
 const Tk_PhotoImageFormat format = {
     "sgi", ChnMatch, ObjMatch, ChnRead, ObjRead, ChnWrite, StringWrite, nullptr,
 };
+void registerFormat() { Tk_CreatePhotoImageFormat(&format); }
+#endif
 
 }  // namespace
 
@@ -29,7 +39,7 @@ PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
     if (Tcl_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Tk_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
-    Tk_CreatePhotoImageFormat(&format);
+    registerFormat();
     return Tcl_PkgProvideEx(interp, "pixolt::sgi", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 

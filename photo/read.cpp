@@ -212,13 +212,14 @@ int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const 
 
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
                Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
-               int srcY) {
+               int srcY, std::optional<std::string> *name) {
     int compression, verbose, matte;
     if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
     SgiFile file;
     HeaderFault fault;
     if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return openError(interp, fileName, fault);
     const SgiHeader &h = file.image.header;
+    if (name != nullptr) *name = std::string(h.name, strnlen(h.name, sizeof h.name));
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
     // Before anything touches the photo.
     if (h.zsize == 0 || h.zsize > kMaxChannels) return channelCountError(interp, fileName, h.zsize);
@@ -236,18 +237,18 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     return TCL_OK;
 }
 
-extern "C" int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
-                       Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
-                       int height, int srcX, int srcY) {
+int ChnReadNamed(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
+                 Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
+                 int srcY, std::optional<std::string> *name) {
     return guardedProc(interp, [&] {
         DataHandle handle = ChannelHandle(chan);
         return CommonRead(interp, &handle, fileName, format, photo, destX, destY, width, height,
-                          srcX, srcY);
+                          srcX, srcY, name);
     });
 }
 
-extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
-                       int destX, int destY, int width, int height, int srcX, int srcY) {
+int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
+                 int destX, int destY, int width, int height, int srcX, int srcY, std::optional<std::string> *name) {
     return guardedProc(interp, [&] {
         DataHandle source{};
         if (!InitDataReader(data, 1, &source))
@@ -262,8 +263,20 @@ extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_Ph
         if (!in) return TCL_ERROR;
         DataHandle handle = ChannelHandle(in.get());
         const int result = CommonRead(interp, &handle, temp.name(), format, photo, destX, destY,
-                                      width, height, srcX, srcY);
+                                      width, height, srcX, srcY, name);
         if (in.close(interp) != TCL_OK) return TCL_ERROR;
         return result;
     });
+}
+
+extern "C" int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
+                       Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
+                       int height, int srcX, int srcY) {
+    return ChnReadNamed(interp, chan, fileName, format, photo, destX, destY, width, height, srcX,
+                        srcY, nullptr);
+}
+
+extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
+                       int destX, int destY, int width, int height, int srcX, int srcY) {
+    return ObjReadNamed(interp, data, format, photo, destX, destY, width, height, srcX, srcY, nullptr);
 }

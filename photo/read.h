@@ -1,6 +1,8 @@
 // Reading SGI images, or a region of them, into photos.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <tk.h>
 
 #include "../module/pixolt.h"
@@ -10,9 +12,18 @@
 // image, go to (destX, destY).  fileName names the source in the report
 // and in messages.  Rows that cannot be read are left as the photo had
 // them; the others are put, and the read then fails naming the first.
+// With `name`, the header's image name (up to its first zero byte) is
+// given there once the image is open.
 int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
                Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
-               int srcY);
+               int srcY, std::optional<std::string> *name = nullptr);
+
+// ChnRead and ObjRead that also give the header's image name.
+int ChnReadNamed(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
+                 Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
+                 int srcY, std::optional<std::string> *name);
+int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
+                 int destX, int destY, int width, int height, int srcX, int srcY, std::optional<std::string> *name);
 
 extern "C" {
 int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../sgifile/byteorder.h"
@@ -35,6 +36,7 @@ struct WriteRequest {
     int verbose;
     int matte;
     PixelLayout layout;
+    const std::string *name;  // null: the name every file of ours had
 };
 
 PixelLayout layoutOf(const Tk_PhotoImageBlock &block, bool matte) {
@@ -55,7 +57,11 @@ std::string sizeOf(const Tk_PhotoImageBlock &block) {
 // The checks that come before anything is written, so that a bad request
 // never truncates an existing file.
 int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBlock &block,
-                      WriteRequest &request) {
+                      const std::string *name, WriteRequest &request) {
+    request.name = name;
+    if (name != nullptr && name->size() > kSgiNameBytes)
+        return sgiError(interp, "METADATA", {"can't write an sgi image named \"", name->c_str(),
+                                             "\": a name takes at most 79 bytes"});
     if (ParseFormatOpts(interp, format, &request.compression, &request.verbose, &request.matte) != TCL_OK)
         return TCL_ERROR;
     if (block.width < 1 || block.height < 1 || block.width > kMaxSide || block.height > kMaxSide)
@@ -178,6 +184,11 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
     if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
                    static_cast<uint16_t>(block.height), channels))
         return writeError(interp, fileName);
+    if (request.name != nullptr) {
+        SgiHeader &h = file.image.header;
+        std::memset(h.name, 0, sizeof h.name);
+        std::memcpy(h.name, request.name->data(), request.name->size());
+    }
     if (const RowFault fault = writeRows(file, block, request.layout); fault != RowFault::NoFault)
         return writeError(interp, fileName, fault);
     if (request.verbose) printImageInfo(file.image, fileName, "Saving image:");
@@ -219,17 +230,17 @@ private:
 }  // namespace
 
 int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataHandle *handle,
-                Tk_PhotoImageBlock *block) {
+                Tk_PhotoImageBlock *block, const std::string *name) {
     WriteRequest request{};
-    if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
+    if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
     return writeImage(interp, fileName, handle->chan, *block, request);
 }
 
-extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
-                        Tk_PhotoImageBlock *block) {
+int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block,
+                  const std::string *name) {
     return guardedProc(interp, [&] {
         WriteRequest request{};
-        if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
+        if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         ChannelGuard out(OpenChannel(interp, fileName, kFilePermissions));
         if (!out) return TCL_ERROR;
         const int result = writeImage(interp, fileName, out.get(), *block, request);
@@ -239,10 +250,10 @@ extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *forma
     });
 }
 
-extern "C" int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block) {
+int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block, const std::string *name) {
     return guardedProc(interp, [&] {
         WriteRequest request{};
-        if (checkWriteRequest(interp, format, *block, request) != TCL_OK) return TCL_ERROR;
+        if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         DStringGuard text;
         TempFile temp;
         if (!temp.create(interp)) return TCL_ERROR;
@@ -254,4 +265,13 @@ extern "C" int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlo
         Tcl_DStringResult(interp, &text.get());
         return TCL_OK;
     });
+}
+
+extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
+                        Tk_PhotoImageBlock *block) {
+    return ChnWriteNamed(interp, fileName, format, block, nullptr);
+}
+
+extern "C" int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block) {
+    return StringWriteNamed(interp, format, block, nullptr);
 }

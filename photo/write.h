@@ -2,14 +2,22 @@
 // verbatim.
 #pragma once
 
+#include <string>
 #include <tk.h>
 
 #include "../module/pixolt.h"
 
 // Writes the block as an SGI image to the handle's channel, which stays
 // open.  fileName names the destination in the report and in messages.
+// With `name`, the header's image name is that (kSgiNameBytes at most),
+// else "no name".
 int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataHandle *handle,
-                Tk_PhotoImageBlock *block);
+                Tk_PhotoImageBlock *block, const std::string *name = nullptr);
+
+// ChnWrite and StringWrite that store the image name given.
+int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block,
+                  const std::string *name);
+int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block, const std::string *name);
 
 extern "C" {
 int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block);

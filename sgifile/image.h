@@ -47,6 +47,8 @@ static_assert(sizeof(SgiHeader) == 108, "the header record must match the file's
 static_assert(std::is_trivially_copyable_v<SgiHeader>);
 
 inline constexpr uint16_t kSgiMagic = 474;
+// The most bytes of an image name: the header's 80, one kept for the end zero.
+inline constexpr size_t kSgiNameBytes = 79;
 inline constexpr int kSgiHeaderBlock = 512;  // header area before the tables or the rows
 inline constexpr uint16_t kStorageVerbatim = 0x000;
 inline constexpr uint16_t kStorageRunLength = 0x100;

@@ -4,6 +4,8 @@ package require pixolt::sgi
 load $env(PIXOLT_TESTLIB) Sgitest
 # The version the build gives both packages.
 set ::version $env(PIXOLT_VERSION)
+# Tests of what only Tk 9 has: each image's metadata.
+testConstraint tk9 [package vsatisfies [package provide Tk] 9-]
 
 set ::testFolder [file join [expr {[info exists env(TMPDIR)] ? $env(TMPDIR) : "/tmp"}] \
     pixolt-tcl-[pid]]
