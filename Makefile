@@ -1,5 +1,7 @@
 # make test     builds and runs the whole suite, also under AddressSanitizer,
-#               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/)
+#               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/),
+#               then again for Tcl/Tk 9.0 (build-tk9/, a prefix from
+#               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
 # make fuzz     runs each fuzz target for FUZZ_SECONDS (default 60)
@@ -8,6 +10,7 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TK9_BUILD ?= build-tk9
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
@@ -30,6 +33,14 @@ test:
 	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DPIXOLT_SANITIZE=ON)
 	tools/with-display sh -c '$(CTEST) $(BUILD) && $(CTEST) $(ASAN_BUILD)'
+	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
+	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
+	else \
+	  prefix=$$(tools/tcltk9) || { echo "make test: no Tcl/Tk 9.0 to test with (PIXOLT_SKIP_TK9=1 skips it)" >&2; exit 1; }; \
+	  cmake -S . -B $(TK9_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$$prefix" && \
+	  cmake --build $(TK9_BUILD) -j $(JOBS) && \
+	  tools/with-display $(CTEST) $(TK9_BUILD); \
+	fi
 
 demo:
 	tools/install-deps demo
