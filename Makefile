@@ -4,7 +4,7 @@
 #               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
-# make fuzz     runs each fuzz target for FUZZ_SECONDS (default 60)
+# make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
 # make install  installs both packages where tclsh finds them
 # Missing Debian packages are installed first when run as root.
 
@@ -59,5 +59,4 @@ bench:
 	tools/with-display bench/run build-bench
 
 fuzz:
-	tests/fuzz/run read $(FUZZ_SECONDS)
-	tests/fuzz/run data $(FUZZ_SECONDS)
+	tests/fuzz/run all $(FUZZ_SECONDS)

@@ -223,8 +223,11 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
     // Before anything touches the photo.
     if (h.zsize == 0 || h.zsize > kMaxChannels) return channelCountError(interp, fileName, h.zsize);
-    // Rows come through read-ahead windows: a buffer the size of one saves copies.
-    Tcl_SetChannelBufferSize(handle->chan, ReadWindows::kMaxWindow);
+    // Rows come through read-ahead windows: a buffer the size of one saves
+    // copies, and a small file needs no more than itself.
+    const int64_t size = file.image.fileSize;
+    const auto window = static_cast<int64_t>(ReadWindows::kMaxWindow);
+    Tcl_SetChannelBufferSize(handle->chan, static_cast<int>(size > 0 && size < window ? size : window));
 
     const Region region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;

@@ -111,7 +111,9 @@ void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__r
 // Photo row r split into its channels in one pass, for Tk's own layout
 // (red, green, blue, alpha in four bytes); any other goes channel by channel.
 void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *const plane[4]) {
-    const bool tkLayout = block.pixelSize == 4 && layout.green == 1 && layout.blue == 2 && layout.alpha == 3;
+    // Tk's layout: all four bytes of each pixel lie inside it, so all are read.
+    const bool tkLayout = block.pixelSize == 4 && block.offset[0] == 0 && layout.green == 1 &&
+                          layout.blue == 2 && layout.alpha == 3;
     if (!tkLayout) {
         for (int z = 0; z < layout.channels; ++z) gatherChannel(block, layout, r, z, plane[z]);
         return;
@@ -178,7 +180,10 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
     SgiFile file;
     file.planes = tclAllocArray<uint8_t>(4 * static_cast<size_t>(block.width) *
                                          bandRows(block, request.compression != 0));
-    Tcl_SetChannelBufferSize(chan, kWriteBuffer);
+    // A small image needs no more buffer than its file takes.
+    const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);
+    const uint64_t fileBytes = kSgiHeaderBlock + pixels * 4 + 8 * uint64_t{static_cast<unsigned>(block.height)} * 4;
+    Tcl_SetChannelBufferSize(chan, static_cast<int>(std::min<uint64_t>(kWriteBuffer, fileBytes)));
     const uint16_t type = request.compression ? kTypeRunLength8 : kTypeVerbatim8;
     const auto channels = static_cast<uint16_t>(request.layout.channels);
     if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),

@@ -11,7 +11,7 @@ namespace {
 
 // Tk refuses photos whose pixel buffer would not fit an int; so do we, and
 // keep far below, so that each input runs fast and within the fuzzer's memory.
-constexpr int64_t kMaxPixels = 1 << 18;
+constexpr int64_t kMaxPixels = kFakePhotoMaxPixels;
 
 FakePhoto &photoOf(Tk_PhotoHandle handle) { return *reinterpret_cast<FakePhoto *>(handle); }
 
@@ -30,21 +30,29 @@ int expandPhoto(Tcl_Interp *, Tk_PhotoHandle handle, int width, int height) {
     return TCL_OK;
 }
 
+// Replaces the pixels, as Tk's SET rule does; for OVERLAY, Tk gives the
+// source pixel itself where it is opaque or the photo's is fully
+// transparent, and this stand-in knows nothing else: the reader, which
+// reads into one fresh photo here, must never ask for more.
 int putPhotoBlock(Tcl_Interp *, Tk_PhotoHandle handle, Tk_PhotoImageBlock *block, int x, int y,
-                  int width, int height, int) {
+                  int width, int height, int rule) {
     FakePhoto &photo = photoOf(handle);
     // The reader expands first and must stay inside what it asked for.
     if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > photo.width ||
         y + height > photo.height || width > block->width || height > block->height)
         std::abort();
+    ++photo.puts;
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             const unsigned char *p = block->pixelPtr + r * block->pitch + c * block->pixelSize;
             uint8_t *out = &photo.rgba[(static_cast<size_t>(y + r) * photo.width + x + c) * 4];
+            uint8_t px[4];
             for (int k = 0; k < 4; ++k) {
                 const int offset = block->offset[k];
-                out[k] = offset < block->pixelSize ? p[offset] : 255;
+                px[k] = offset < block->pixelSize ? p[offset] : 255;
             }
+            if (rule == TK_PHOTO_COMPOSITE_OVERLAY && px[3] != 255 && out[3] != 0) std::abort();
+            std::copy_n(px, 4, out);
         }
     }
     return TCL_OK;

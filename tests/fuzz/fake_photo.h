@@ -9,9 +9,14 @@
 
 #include "../../module/pixolt.h"
 
+// The most pixels a stand-in photo takes: expanding it further fails, as
+// Tk's photos fail past what memory gives.
+inline constexpr int64_t kFakePhotoMaxPixels = 1 << 16;
+
 struct FakePhoto {
     int width = 0;
     int height = 0;
+    int puts = 0;
     std::vector<uint8_t> rgba;
     Tk_PhotoHandle handle() { return reinterpret_cast<Tk_PhotoHandle>(this); }
 };

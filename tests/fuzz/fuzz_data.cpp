@@ -1,8 +1,12 @@
 // Fuzz target: data objects and the run-length codec.  The first byte picks
 // what the rest is used for:
-//   0: a byte array handed to detection and the data reader
-//   1: a string (base64 or not) handed to the same
-//   2: a row packed and unpacked again, which must give the row back
+//   0: a byte array handed to detection and, when it matches, read: its
+//      bytes as the base package delivers them go through the reader on a
+//      channel over memory (one input in 16 takes the data reader's own
+//      way, through its temporary file)
+//   1: a string (base64, characters, or neither) handed to the same
+//   2: a row packed and unpacked again, which must give the row back, also
+//      through the padded unpacker
 //   3: packed bytes unpacked into a row of a size the next byte gives
 #include <cstdint>
 #include <cstdlib>
@@ -10,19 +14,44 @@
 #include <memory>
 #include <vector>
 
+#include "../../photo/guard.h"
 #include "../../photo/match.h"
 #include "../../photo/read.h"
 #include "../../sgifile/rle.h"
 #include "fake_photo.h"
+#include "memory_channel.h"
 
 namespace {
 
-void readDataObject(Tcl_Interp *interp, Tcl_Obj *data) {
+// The image bytes of a data object, as the base package delivers them; the
+// reader never asks for more than it has, and none come after the end.
+std::vector<uint8_t> bytesOf(Tcl_Obj *data) {
+    DataHandle handle{};
+    std::vector<uint8_t> bytes;
+    if (!InitDataReader(data, 1, &handle)) std::abort();  // detection took it
+    char piece[2048];
+    int n;
+    while ((n = ReadBytes(&handle, piece, sizeof piece)) > 0) {
+        if (n > static_cast<int>(sizeof piece)) std::abort();
+        bytes.insert(bytes.end(), piece, piece + n);
+    }
+    if (ReadBytes(&handle, piece, sizeof piece) > 0) std::abort();
+    return bytes;
+}
+
+void readDataObject(Tcl_Interp *interp, Tcl_Obj *data, bool throughTemporaryFile) {
     Tcl_IncrRefCount(data);
     int width = 0, height = 0;
     if (ObjMatch(data, nullptr, &width, &height, interp)) {
         FakePhoto photo;
-        ObjRead(interp, data, nullptr, photo.handle(), 0, 0, width, height, 0, 0);
+        if (throughTemporaryFile) {
+            ObjRead(interp, data, nullptr, photo.handle(), 0, 0, width, height, 0, 0);
+        } else {
+            MemoryFile file{bytesOf(data)};
+            ChannelGuard chan(openMemoryFile(file));
+            DataHandle handle = ChannelHandle(chan.get());
+            CommonRead(interp, &handle, "data", nullptr, photo.handle(), 0, 0, width, height, 0, 0);
+        }
         Tcl_ResetResult(interp);
     }
     Tcl_DecrRefCount(data);
@@ -48,6 +77,14 @@ void roundTrip(const uint8_t *bytes, size_t size) {
         if (packetWidth < valueWidth) a &= 0xFF;
         if (a != b) std::abort();
     }
+    if (valueWidth != 1 || packetWidth != 1) return;
+    // Bytes through the padded unpacker, in buffers of exactly its padding.
+    auto in = std::make_unique<uint8_t[]>(units + kRlePadding);
+    std::memcpy(in.get(), packed.get(), units);
+    auto padded = std::make_unique<uint8_t[]>(n + kRlePadding);
+    if (image_rle_expand_padded(in.get(), units, padded.get(), n) != static_cast<long>(n) ||
+        std::memcmp(padded.get(), values.get(), n) != 0)
+        std::abort();
 }
 
 void expandArbitrary(const uint8_t *bytes, size_t size) {
@@ -60,7 +97,14 @@ void expandArbitrary(const uint8_t *bytes, size_t size) {
     std::memcpy(packed.get(), bytes + 2, units * packetWidth);
     auto values = std::make_unique<uint8_t[]>(capacity * valueWidth + 1);
     const long got = image_rle_expand(packed.get(), units, packetWidth, values.get(), capacity, valueWidth);
-    if (got < -1 || got > static_cast<long>(capacity)) std::abort();
+    if (got < kRleBadWidth || got > static_cast<long>(capacity)) std::abort();
+    if (valueWidth != 1 || packetWidth != 1) return;
+    // The padded unpacker gives the same, within exactly its padding.
+    auto in = std::make_unique<uint8_t[]>(units + kRlePadding);
+    std::memcpy(in.get(), packed.get(), units);
+    auto padded = std::make_unique<uint8_t[]>(capacity + kRlePadding);
+    if (image_rle_expand_padded(in.get(), units, padded.get(), capacity) != got) std::abort();
+    if (got > 0 && std::memcmp(padded.get(), values.get(), static_cast<size_t>(got)) != 0) std::abort();
 }
 
 }  // namespace
@@ -71,8 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t *rest = data + 1;
     const int restSize = static_cast<int>(size - 1);
     switch (data[0] % 4) {
-    case 0: readDataObject(interp, Tcl_NewByteArrayObj(rest, restSize)); break;
-    case 1: readDataObject(interp, Tcl_NewStringObj(reinterpret_cast<const char *>(rest), restSize)); break;
+    case 0: readDataObject(interp, Tcl_NewByteArrayObj(rest, restSize), (data[0] & 0xF0) == 0xF0); break;
+    case 1:
+        readDataObject(interp, Tcl_NewStringObj(reinterpret_cast<const char *>(rest), restSize),
+                       (data[0] & 0xF0) == 0xF0);
+        break;
     case 2: roundTrip(rest, size - 1); break;
     case 3: expandArbitrary(rest, size - 1); break;
     }

@@ -34,3 +34,22 @@ put [file join $here seeds data codec-bytes] \x02\x00[binary format c* {1 1 1 1 
 put [file join $here seeds data codec-shorts] \x02\x03[binary format s* {1 1 1 258 258 258 7 6 5}]
 put [file join $here seeds data packed-bytes] \x03\x00\x10[binary format c* {0x82 1 2 0x04 9 0}]
 put [file join $here seeds data packed-shorts] \x03\x03\x10[binary format S* {0x82 1 2 0x04 9 0}]
+
+# The write target's inputs: shape (bit 0 verbatim, 1 matte off, 2 grey,
+# 3 half flat, 6 one row, 7 one column), width, height, pixel size, row
+# padding, four offsets, then pixel bytes.
+set n 0
+foreach {shape w h size pad offsets} {
+    0x00 17 9 4 0 {0 1 2 3}
+    0x01 17 9 4 1 {0 1 2 3}
+    0x02 5 5 4 0 {2 1 0 3}
+    0x08 63 2 3 0 {0 1 2 0}
+    0x04 9 9 2 2 {0 0 0 1}
+    0x40 69 1 1 0 {0 0 0 0}
+    0x81 1 69 4 0 {0 1 2 3}
+} {
+    set pixels {}
+    for {set i 0} {$i < 300} {incr i} { lappend pixels [expr {($i * 37 + $i / 7) % 256}] }
+    put [file join $here seeds write block-[incr n]] [binary format c*c*c* \
+        [list $shape [expr {$w - 1}] [expr {$h - 1}] [expr {$size - 1}] $pad] $offsets $pixels]
+}

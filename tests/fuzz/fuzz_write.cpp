@@ -1,0 +1,147 @@
+// Fuzz target: the photo writer.  The input picks a photo block (its size,
+// including 1 x N and N x 1, its pixel size, channel offsets and alpha),
+// the options (-compression, -matte) and the pixels; CommonWrite writes it
+// into a channel over memory.  The file must then be sound: every packed
+// row inside it, after the tables; the header's value range that of the
+// values written; the file read back by the second decoder (oracle.cpp)
+// and by the module's own reader giving the block's pixels, alpha as the
+// options say.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../photo/guard.h"
+#include "../../photo/read.h"
+#include "../../photo/write.h"
+#include "fake_photo.h"
+#include "memory_channel.h"
+#include "oracle.h"
+
+namespace {
+
+[[noreturn]] void unsound(const char *what) {
+    std::fprintf(stderr, "fuzz_write: the written file is unsound: %s\n", what);
+    std::abort();
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t at) {
+    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+struct Picture {
+    Tk_PhotoImageBlock block{};
+    std::vector<uint8_t> pixels;
+    bool rle = true;
+    bool matte = true;
+};
+
+// The first bytes of the input shape the block, the rest fill its pixels.
+Picture pictureOf(const uint8_t *data, size_t size) {
+    Picture p;
+    auto byte = [&](size_t i) { return i < size ? data[i] : uint8_t{0}; };
+    const uint8_t shape = byte(0);
+    int width = 1 + byte(1) % 70, height = 1 + byte(2) % 70;
+    if (shape & 0x40) height = 1;  // a single row
+    if (shape & 0x80) width = 1;   // a single column
+    const int pixelSize = 1 + byte(3) % 4;
+    p.rle = (shape & 1) == 0;
+    p.matte = (shape & 2) == 0;
+    Tk_PhotoImageBlock &b = p.block;
+    b.width = width;
+    b.height = height;
+    b.pixelSize = pixelSize;
+    b.pitch = width * pixelSize + byte(4) % 3;  // rows may be padded
+    for (int k = 0; k < 4; ++k) b.offset[k] = byte(5 + k) % pixelSize;
+    if (shape & 4) b.offset[0] = b.offset[1] = b.offset[2] = byte(5) % pixelSize;  // grey
+    p.pixels.resize(static_cast<size_t>(b.pitch) * height);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = size > 9 ? data[9 + i % (size - 9)] : uint8_t(i);
+    // Long runs as well as noise: the input's own bytes repeat when it is short.
+    if (shape & 8) std::fill(p.pixels.begin(), p.pixels.begin() + static_cast<long>(p.pixels.size() / 2), byte(9));
+    b.pixelPtr = p.pixels.data();
+    return p;
+}
+
+// The channels the writer takes from a pixel: red, green, blue and, with
+// the matte setting on and a byte after the colours, alpha.
+int channelsOf(const Tk_PhotoImageBlock &b, bool matte) {
+    const int afterColour = std::max(b.offset[0], b.offset[2]) + 1;
+    return matte && afterColour < b.pixelSize ? 4 : 3;
+}
+
+uint8_t valueOf(const Tk_PhotoImageBlock &b, int x, int r, int z) {
+    const unsigned char *px = b.pixelPtr + static_cast<size_t>(r) * b.pitch + static_cast<size_t>(x) * b.pixelSize;
+    const int at = z < 3 ? b.offset[z] : std::max(b.offset[0], b.offset[2]) + 1;
+    return px[at];
+}
+
+void checkLayout(const std::vector<uint8_t> &file, const Picture &p, int channels) {
+    const Tk_PhotoImageBlock &b = p.block;
+    if (file.size() < 512) unsound("no header");
+    uint32_t lo = 255, hi = 0;
+    for (int r = 0; r < b.height; ++r)
+        for (int x = 0; x < b.width; ++x)
+            for (int z = 0; z < channels; ++z) {
+                lo = std::min<uint32_t>(lo, valueOf(b, x, r, z));
+                hi = std::max<uint32_t>(hi, valueOf(b, x, r, z));
+            }
+    if (be32(file, 12) != lo || be32(file, 16) != hi) unsound("the value range");
+    if (!p.rle) {
+        if (file.size() != 512 + static_cast<size_t>(channels) * b.width * b.height) unsound("the verbatim size");
+        return;
+    }
+    const size_t n = static_cast<size_t>(b.height) * channels;
+    if (file.size() < 512 + 8 * n) unsound("the row tables");
+    for (size_t e = 0; e < n; ++e) {
+        const uint64_t start = be32(file, 512 + 4 * e), length = be32(file, 512 + 4 * n + 4 * e);
+        if (start < 512 + 8 * n || start + length > file.size() || length == 0) unsound("a packed row outside the file");
+    }
+}
+
+void checkPixels(const std::vector<uint8_t> &rgba, int width, const Picture &p, int channels, const char *who) {
+    const Tk_PhotoImageBlock &b = p.block;
+    for (int r = 0; r < b.height; ++r)
+        for (int x = 0; x < b.width; ++x) {
+            const uint8_t *px = &rgba[(static_cast<size_t>(r) * width + x) * 4];
+            for (int z = 0; z < 3; ++z)
+                if (px[z] != valueOf(b, x, r, z)) unsound(who);
+            if (px[3] != (channels == 4 ? valueOf(b, x, r, 3) : 255)) unsound(who);
+        }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    Tcl_Interp *interp = startFuzzEnvironment();
+    Picture p = pictureOf(data, size);
+    Tcl_Obj *format = Tcl_NewStringObj((std::string("sgi -compression ") + (p.rle ? "rle" : "none") +
+                                        " -matte " + (p.matte ? "1" : "0")).c_str(), -1);
+    Tcl_IncrRefCount(format);
+    MemoryFile file;
+    {
+        ChannelGuard chan(openMemoryFile(file));
+        DataHandle handle = ChannelHandle(chan.get());
+        if (CommonWrite(interp, "output.sgi", format, &handle, &p.block) != TCL_OK) unsound("the write failed");
+    }
+    const int channels = channelsOf(p.block, p.matte);
+    checkLayout(file.bytes, p, channels);
+    const OracleImage second = decodeSgi(file.bytes, true);
+    if (second.verdict != OracleImage::Verdict::Decoded || second.width != p.block.width ||
+        second.height != p.block.height)
+        unsound("the second decoder does not take it");
+    checkPixels(second.rgba, second.width, p, channels, "the second decoder reads other pixels");
+    FakePhoto photo;
+    file.position = 0;
+    {
+        ChannelGuard chan(openMemoryFile(file));
+        if (ChnRead(interp, chan.get(), "output.sgi", nullptr, photo.handle(), 0, 0, p.block.width,
+                    p.block.height, 0, 0) != TCL_OK)
+            unsound("the reader refuses it");
+    }
+    checkPixels(photo.rgba, photo.width, p, channels, "the reader reads other pixels");
+    Tcl_DecrRefCount(format);
+    Tcl_ResetResult(interp);
+    return 0;
+}
