@@ -54,6 +54,8 @@ TEST(ChnWrite, ChannelsComeFromTheBlocksOffsets) {
         {"RGB, no alpha to take", {1, 2, 3, 5, 6, 7}, 3, {0, 1, 2, 0}, {{1, 5}, {2, 6}, {3, 7}}},
         {"grey", {9, 200}, 1, {0, 0, 0, 0}, {{9, 200}, {9, 200}, {9, 200}}},
         {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, {{9, 200}, {9, 200}, {9, 200}, {100, 50}}},
+        // Nothing after blue in the pixel: no alpha, and nothing read past the pixel.
+        {"RGB in bytes 1 to 3 of 4", {0, 1, 2, 3, 4, 5, 6, 7}, 4, {1, 2, 3, 0}, {{1, 5}, {2, 6}, {3, 7}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
