@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "../sgifile/byteorder.h"
 #include "../sgifile/rowreader.h"
 #include "guard.h"
 #include "options.h"
@@ -73,50 +72,37 @@ void pixelsOf(uint8_t *out, const uint8_t *const plane[], int channels, bool mat
     interleave(out, plane[0], green, blue, withAlpha ? plane[channels - 1] : opaque, n);
 }
 
-// The alpha bytes of `width` pixels, ANDed or ORed together a pixel at a
-// time, which the compiler does many pixels at a time.
-uint8_t alphaAnd(const uint8_t *pixels, int width) {
-    uint32_t all = ~uint32_t{0};
+// The alpha bytes (byte 3) of `width` four-byte pixels folded together with
+// `op` a whole pixel at a time, which the compiler does many pixels at a
+// time; the bytes of a word fold apart, so this holds in either byte order.
+template <class Op> uint8_t foldAlpha(const uint8_t *pixels, size_t pitch, int width, uint32_t start, Op op) {
+    uint32_t folded = start;
     for (int x = 0; x < width; ++x) {
         uint32_t px;
-        std::memcpy(&px, pixels + static_cast<size_t>(x) * kPixelBytes, 4);
-        all &= px;
+        std::memcpy(&px, pixels + static_cast<size_t>(x) * pitch, 4);
+        folded = op(folded, px);
     }
-    return static_cast<uint8_t>(all >> 24);
-}
-
-uint8_t alphaOr(const uint8_t *pixels, int width) {
-    uint32_t any = 0;
-    for (int x = 0; x < width; ++x) {
-        uint32_t px;
-        std::memcpy(&px, pixels + static_cast<size_t>(x) * kPixelBytes, 4);
-        any |= px;
-    }
-    return static_cast<uint8_t>(any >> 24);
+    uint8_t bytes[4];
+    std::memcpy(bytes, &folded, 4);
+    return bytes[3];
 }
 
 bool rowIsOpaque(const uint8_t *pixels, int width) {
-    if (!hostIsLittleEndian()) {
-        for (int x = 0; x < width; ++x)
-            if (pixels[static_cast<size_t>(x) * kPixelBytes + 3] != 255) return false;
-        return true;
-    }
-    return alphaAnd(pixels, width) == 255;
+    return foldAlpha(pixels, kPixelBytes, width, ~uint32_t{0}, [](uint32_t a, uint32_t b) { return a & b; }) == 255;
 }
 
 // Whether every pixel of the photo that the row will cover is fully
 // transparent, as a photo Tk has just made for the file is.
 bool destinationIsClear(Tk_PhotoHandle photo, int x, int y, int width) {
     Tk_PhotoImageBlock dest{};
-    if (!GetPhotoImage(photo, &dest) || dest.pixelPtr == nullptr || y >= dest.height || x + width > dest.width)
+    if (!GetPhotoImage(photo, &dest) || dest.pixelPtr == nullptr || y >= dest.height || x + width > dest.width ||
+        dest.pixelSize < 4 || dest.offset[3] < 3)
         return false;
+    // The four bytes from alpha's own place back: alpha is their last.
     const unsigned char *first = dest.pixelPtr + static_cast<size_t>(y) * dest.pitch +
-                                 static_cast<size_t>(x) * dest.pixelSize;
-    // Tk keeps red, green, blue and alpha in four bytes; another layout is looked at byte by byte.
-    if (dest.pixelSize == kPixelBytes && dest.offset[3] == 3 && hostIsLittleEndian()) return alphaOr(first, width) == 0;
-    for (int i = 0; i < width; ++i)
-        if (first[static_cast<size_t>(i) * dest.pixelSize + dest.offset[3]] != 0) return false;
-    return true;
+                                 static_cast<size_t>(x) * dest.pixelSize + dest.offset[3] - 3;
+    return foldAlpha(first, static_cast<size_t>(dest.pixelSize), width, 0,
+                     [](uint32_t a, uint32_t b) { return a | b; }) == 0;
 }
 
 // Compositing onto the photo (matte on) gives the row itself wherever the

@@ -178,15 +178,6 @@ bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw) {
     return true;
 }
 
-RowFault readTracked(SgiImage &image, void *dst, size_t n) {
-    if (readFully(image.channel, dst, n)) {
-        image.filePosition += static_cast<int64_t>(n);
-        return RowFault::NoFault;
-    }
-    image.filePosition = -1;
-    return Tcl_Eof(image.channel) ? RowFault::EndPastEnd : RowFault::ReadFailed;
-}
-
 bool writeTracked(SgiImage &image, const void *src, size_t n) {
     const bool ok = writeFully(image.channel, src, n, n >= kRawTransfer);
     image.filePosition = ok ? image.filePosition + static_cast<int64_t>(n) : -1;

@@ -156,10 +156,9 @@ void releaseImageBuffers(SgiImage &image);
 // -1 for a dimension the layout does not know.
 int64_t rowTableEntry(const SgiHeader &h, int y, int z);
 
-// Transfers that keep filePosition by the layer's rule: it grows by n after a
-// transfer of exactly n bytes and becomes -1 after any other outcome.  A
-// short read is EndPastEnd at the end of the file, ReadFailed otherwise.
-RowFault readTracked(SgiImage &image, void *dst, size_t n);
+// A write that keeps filePosition by the layer's rule: it grows by n after
+// a transfer of exactly n bytes and becomes -1 after any other outcome.
+// (Reads keep it through the read-ahead windows.)
 bool writeTracked(SgiImage &image, const void *src, size_t n);
 
 // Whole transfers on a channel, split into pieces that Tcl's int counts take.
