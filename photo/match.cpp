@@ -12,6 +12,9 @@ int CommonMatch(DataHandle *handle, int *width, int *height) {
     // hundred bytes claiming a huge size would make Tk allocate the photo,
     // gigabytes of it, before the reader could refuse the file.
     if (checkImage(image.header, RemainingBytes(handle), Extent::Pixels) != HeaderFault::NoFault) return 0;
+    // Without channels a header holds no picture, yet Tk would size the photo.
+    if (image.header.zsize == 0) return 0;
+    if (!photoCanHold(image.header.xsize, image.header.ysize)) return 0;
     *width = image.header.xsize;
     *height = image.header.ysize;
     return 1;

@@ -1,13 +1,22 @@
 // Recognising SGI images in channels and data objects.
 #pragma once
 
+#include <cstdint>
 #include <tk.h>
 
 #include "../module/pixolt.h"
 
+// Tk keeps a photo's pixels in one block of four bytes each, sized and
+// indexed in int arithmetic: a photo of 2 GiB or more overflows it, and Tk
+// crashes inside Tk_PhotoPutBlock.  Such an image is not taken for one.
+inline constexpr int64_t kMaxPhotoBytes = INT32_MAX;
+inline bool photoCanHold(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPhotoBytes / 4 / height;
+}
+
 // Tests the 512-byte header behind the handle, and that the source holds
 // what the header promises beyond it (run-length tables, verbatim pixel
-// data), and gives the image's width and height.  Returns 1 when the image
+// data), that it has channels and that a photo of its size can be had, and gives the image's width and height.  Returns 1 when the image
 // is recognised, else 0 and nothing stored.
 int CommonMatch(DataHandle *handle, int *width, int *height);
 

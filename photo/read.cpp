@@ -1,11 +1,14 @@
 #include "read.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "../sgifile/rowreader.h"
 #include "guard.h"
+#include "match.h"
 #include "options.h"
 #include "tempfile.h"
 
@@ -168,6 +171,28 @@ int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &
                                         " is damaged (", rowFaultText(damaged.fault), ")"});
 }
 
+// The photo's size once it holds the region: it only ever grows.
+std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64_t height) {
+    Tk_PhotoImageBlock now{};
+    if (GetPhotoImage(photo, &now)) {
+        width = std::max<int64_t>(width, now.width);
+        height = std::max<int64_t>(height, now.height);
+    }
+    return {width, height};
+}
+
+bool photoCanGrowTo(Tk_PhotoHandle photo, int64_t width, int64_t height) {
+    const auto [w, h] = grownSize(photo, width, height);
+    return photoCanHold(w, h);
+}
+
+int photoSizeError(Tcl_Interp *interp, const char *fileName, Tk_PhotoHandle photo, int64_t width, int64_t height) {
+    const auto [w, h] = grownSize(photo, width, height);
+    const std::string size = std::to_string(w) + " x " + std::to_string(h);
+    return sgiError(interp, "SIZE", {"couldn't read sgi image \"", fileName, "\": the photo would be ", size.c_str(),
+                                     " pixels, 2 GiB or more, which Tk cannot hold"});
+}
+
 int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
     // The message of old on standard output, and the reason where scripts see it.
     std::printf("Invalid number of channels: %d\n", channels);
@@ -217,6 +242,8 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
 
     const Region region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;
+    if (!photoCanGrowTo(photo, int64_t{destX} + region.width, int64_t{destY} + region.height))
+        return photoSizeError(interp, fileName, photo, destX + int64_t{region.width}, destY + int64_t{region.height});
     if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
         return TCL_ERROR;
     DamagedRow damaged;

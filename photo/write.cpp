@@ -161,18 +161,22 @@ bool writeTable(SgiImage &image, uint32_t *table) {
     return writeFully(image.channel, table, 4 * image.tableEntries);
 }
 
-// Rewrites the header, now holding the value range, in file order, then the
-// row tables of a run-length image.
+// Writes the row tables of a run-length image, then the header, now holding
+// the value range, in file order.  The header, magic and all, goes last:
+// until it is there the file starts with zeros, which no reader takes for
+// an SGI image, so a write that is cut short leaves no picture with holes.
 bool finishFile(SgiImage &image) {
-    if (Tcl_Seek(image.channel, 0, SEEK_SET) != 0) return false;
+    if (isRunLength(image.header)) {
+        if (!seekForWriting(image.channel, kSgiHeaderBlock)) return false;
+        if (!writeTable(image, image.rowStart.get()) ||
+            !writeTable(image, reinterpret_cast<uint32_t *>(image.rowLength.get())))
+            return false;
+    }
+    if (!seekForWriting(image.channel, 0)) return false;
     if (image.swapBytes) cvtimage(image);
     const bool headerWritten = writeFully(image.channel, &image.header, sizeof image.header);
     if (image.swapBytes) cvtimage(image);
-    if (!headerWritten) return false;
-    if (!isRunLength(image.header)) return true;
-    if (Tcl_Seek(image.channel, kSgiHeaderBlock, SEEK_SET) != kSgiHeaderBlock) return false;
-    return writeTable(image, image.rowStart.get()) &&
-           writeTable(image, reinterpret_cast<uint32_t *>(image.rowLength.get()));
+    return headerWritten;
 }
 
 int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,

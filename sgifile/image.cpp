@@ -7,8 +7,6 @@
 
 namespace {
 
-// Tcl's channel calls take int counts; larger transfers go in pieces.
-constexpr size_t kMaxTransfer = 1u << 30;
 // Writes this large go around the channel's buffer, which would only copy them.
 constexpr size_t kRawTransfer = 64 * 1024;
 
@@ -37,9 +35,10 @@ HeaderFault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, 
     // Files are big-endian whatever the host.
     image.swapBytes = hostIsLittleEndian() ? 1 : 0;
 
-    // Reserves the header block; the writer rewrites it in file order at the end.
-    unsigned char block[kSgiHeaderBlock] = {};
-    std::memcpy(block, &h, sizeof h);
+    // Reserves the header block as zeros: the writer puts the header there
+    // last, so that a write that never finishes leaves no file that a
+    // reader takes for an SGI image.
+    const unsigned char block[kSgiHeaderBlock] = {};
     return writeFully(channel, block, sizeof block) ? HeaderFault::NoFault : HeaderFault::WriteFailed;
 }
 
@@ -98,7 +97,9 @@ HeaderFault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16
     image.z = 0;
     image.channel = channel;
     image.filePosition = kSgiHeaderBlock;
-    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) != kSgiHeaderBlock) image.filePosition = -1;
+    const bool there = reading ? Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) == kSgiHeaderBlock
+                               : seekForWriting(channel, kSgiHeaderBlock);
+    if (!there) image.filePosition = -1;
     return HeaderFault::NoFault;
 }
 
@@ -136,46 +137,6 @@ HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent
     if (needed == 0) return HeaderFault::NoFault;
     if (bytesAvailable >= 0 && needed <= static_cast<uint64_t>(bytesAvailable)) return HeaderFault::NoFault;
     return isRunLength(h) ? HeaderFault::Cut : HeaderFault::PixelsCut;
-}
-
-bool readFully(Tcl_Channel channel, void *dst, size_t n) {
-    char *p = static_cast<char *>(dst);
-    while (n > 0) {
-        const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
-        if (Tcl_Read(channel, p, piece) != piece) return false;
-        p += piece;
-        n -= piece;
-    }
-    return true;
-}
-
-int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw) {
-    char *p = static_cast<char *>(dst);
-    int64_t total = 0;
-    while (n > 0) {
-        const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
-        const auto got = static_cast<int64_t>(raw ? Tcl_ReadRaw(channel, p, piece) : Tcl_Read(channel, p, piece));
-        if (got < 0) return -1;
-        total += got;
-        if (got < piece) break;
-        p += piece;
-        n -= piece;
-    }
-    return total;
-}
-
-bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw) {
-    const char *p = static_cast<const char *>(src);
-    // What waits in the buffer goes first, so that the bytes keep their order.
-    if (raw && Tcl_Flush(channel) != TCL_OK) return false;
-    while (n > 0) {
-        const int piece = static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer);
-        const auto wrote = raw ? Tcl_WriteRaw(channel, p, piece) : Tcl_Write(channel, p, piece);
-        if (wrote != piece) return false;
-        p += piece;
-        n -= piece;
-    }
-    return true;
 }
 
 bool writeTracked(SgiImage &image, const void *src, size_t n) {
@@ -250,7 +211,8 @@ int64_t image_seek(SgiImage &image, int y, int z) {
     if (offset == image.filePosition) return offset;
     // Recorded only once the channel is there, so that a failed seek makes
     // the next positioning seek again.
-    const int64_t reached = Tcl_Seek(image.channel, offset, SEEK_SET);
-    image.filePosition = reached == offset ? offset : -1;
+    const bool reached = (image.flags & kOpenWrite) != 0 ? seekForWriting(image.channel, offset)
+                                                         : Tcl_Seek(image.channel, offset, SEEK_SET) == offset;
+    image.filePosition = reached ? offset : -1;
     return image.filePosition;
 }

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <tcl.h>
 
+#include "chanio.h"
 #include "fault.h"
 #include "readwindow.h"
 
@@ -160,12 +161,3 @@ int64_t rowTableEntry(const SgiHeader &h, int y, int z);
 // a transfer of exactly n bytes and becomes -1 after any other outcome.
 // (Reads keep it through the read-ahead windows.)
 bool writeTracked(SgiImage &image, const void *src, size_t n);
-
-// Whole transfers on a channel, split into pieces that Tcl's int counts take.
-bool readFully(Tcl_Channel channel, void *dst, size_t n);
-// Reads up to n bytes, fewer only at the end of the channel; -1 on an error.
-// `raw` bypasses the channel's buffer (a large read gains nothing from it
-// but a copy); the buffered bytes, if any, still come first.
-int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw = false);
-// `raw` writes around the channel's buffer, after flushing what it holds.
-bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw = false);

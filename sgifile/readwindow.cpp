@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image.h"
+#include "chanio.h"
 
 const uint8_t *ReadWindows::fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n,
                                   int stream, RowFault &fault) {

@@ -72,6 +72,12 @@ template <class V, class P> size_t compact(const V *v, P *out, size_t n) {
     return static_cast<size_t>(o - out);
 }
 
+// The packed units ran out before a terminator: a row that other writers
+// (ffmpeg) end as soon as its width is filled is complete, any other is cut.
+long endOfUnits(size_t written, size_t capacity) {
+    return written == capacity ? static_cast<long>(written) : kRleNoTerminator;
+}
+
 template <class P, class V>
 long expand(const P *in, size_t units, V *out, size_t capacity) {
     const P *const inEnd = in + units;
@@ -93,7 +99,7 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
         }
         out += count;
     }
-    return kRleNoTerminator;
+    return endOfUnits(static_cast<size_t>(out - outStart), capacity);
 }
 
 // Bytes into 1-byte packets, the photo writer's own case, by the same rules
@@ -230,7 +236,7 @@ template <bool Padded> long expandBytes(const uint8_t *in, size_t units, uint8_t
         }
         written += count;
     }
-    return kRleNoTerminator;
+    return endOfUnits(written, capacity);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //     h & 0x80 set:   literal packet, the next k units are k values
 //     h & 0x80 clear: repeat packet, the next unit is a value repeated k times
 // In 2-byte packets the header's high byte is written 0 and ignored on reading.
+// Some writers (ffmpeg) leave the terminator out of a row whose packets fill
+// its width, ending it where its stored bytes end: such a row is complete.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +28,7 @@ size_t image_rle_compact(const void *values, int valueWidth, void *packed, int p
 
 // Results of image_rle_expand for a row it cannot unpack.
 inline constexpr long kRleTooManyValues = -1;  // the packets state more values than fit
-inline constexpr long kRleNoTerminator = -2;   // the packed units end before the terminator
+inline constexpr long kRleNoTerminator = -2;   // the units end, short of the capacity, before a terminator
 inline constexpr long kRleBadWidth = -3;       // a width is not 1 or 2
 
 // Bytes that image_rle_expand_padded may read past the packed units and
@@ -35,7 +37,8 @@ inline constexpr size_t kRlePadding = 16;
 
 // Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
 // most capacity values.  Returns the number of values written (a row may
-// state fewer than capacity), or one of the negative results above.
+// state fewer than capacity; one without a terminator must give exactly
+// capacity), or one of the negative results above.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth);
 

@@ -80,7 +80,11 @@ Row packedRow(const Reader &r, const Header &h, unsigned y, unsigned z) {
     auto unit = [&](uint64_t i) { return h.bpv == 2 ? r.u16(start + 2 * i) : r.bytes[start + i]; };
     uint64_t i = 0;
     while (true) {
-        if (i >= units) return row;  // no terminator
+        if (i >= units) {
+            // Without a terminator a row is whole only if it fills its width.
+            if (row.values.size() == h.xsize) break;
+            return row;
+        }
         const unsigned header = unit(i++);
         const unsigned count = header & 0x7F;
         if (count == 0) break;
@@ -113,9 +117,11 @@ OracleImage decodeSgi(const std::vector<uint8_t> &file, bool matte) {
     const uint64_t storedRows = uint64_t{h.dimension >= 2 ? h.ysize : 1} * (h.dimension >= 3 ? h.zsize : 1);
     const uint64_t needed = h.storage == 1 ? 8 * uint64_t{h.ysize} * h.zsize : storedRows * h.xsize * h.bpv;
     if (!r.has(512, needed)) return out;
+    // No channels, no picture; and no photo of 2 GiB or more, which Tk cannot hold.
+    if (h.zsize == 0 || uint64_t{h.xsize} * h.ysize * 4 > 0x7FFFFFFF) return out;
     out.width = static_cast<int>(h.xsize);
     out.height = static_cast<int>(h.ysize);
-    if (h.zsize == 0 || h.zsize > 4) {
+    if (h.zsize > 4) {
         out.verdict = OracleImage::Verdict::BadChannels;
         return out;
     }

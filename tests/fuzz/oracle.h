@@ -10,7 +10,7 @@
 struct OracleImage {
     enum class Verdict {
         NotSgi,       // detection must refuse it
-        BadChannels,  // recognised, but 0 or more than 4 channels
+        BadChannels,  // recognised, but more than 4 channels
         Decoded,
     };
     Verdict verdict = Verdict::NotSgi;

@@ -36,4 +36,10 @@ put nine-channels-rle.sgi [sgi::build [sgi::picture 2 1 9] -rle 1]
 put row-never-written.rgb [sgi::build $stack -rle 1 -lengths {1 -1}]
 put row-past-end.rgb [sgi::build $stack -rle 1 -lengths {2 12}]
 put packets-overflow.rgb [sgi::build $stack -rle 1 -packed {1 "\x05\x09\x00"}]
-put no-terminator.rgb [sgi::build $stack -rle 1 -packed {1 "\x02\x09"}]
+put no-terminator.rgb [sgi::build $stack -rle 1 -packed {1 "\x01\x09"}]
+# Every row table entry of a 65535 x 8193 image names one packed row: a
+# complete file of 66 KB whose photo would take 2 GiB, more than Tk holds.
+set wide [binary format c* [concat [lrepeat 520 126 7] 15 7 0]]
+set entries 8193
+put photo-past-2-gib.rgb [header 1 1 2 65535 $entries 1][binary format I${entries}I${entries} \
+    [lrepeat $entries [expr {512 + 8 * $entries}]] [lrepeat $entries [string length $wide]]]$wide

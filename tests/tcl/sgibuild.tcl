@@ -9,8 +9,12 @@ namespace eval sgi {}
 #   -rle 0|1         run-length or verbatim
 #   -order big|host  byte order of every number (host is little-endian here)
 #   -dimension n     as stored; fewer dimensions store fewer rows
-#   -layout channel|row   order of the packed rows: all rows of channel 0
-#                    first (as most tools write), or row after row
+#   -layout channel|row|rowup|channeldown   order of the packed rows: all
+#                    rows of channel 0 first, from row 0 up (as most tools
+#                    write); row after row from the top row down, channels
+#                    interleaved (as we write); the same from row 0 up (as
+#                    ImageMagick writes); channel after channel, each from
+#                    its top row down
 #   -header {field value ...}  overrides header fields (as sgi::header names
 #                    them) after the fact
 #   -starts {entry value ...}, -lengths {entry value ...}  table overrides
@@ -53,12 +57,13 @@ proc sgi::build {channels args} {
     # Packed rows, in the order the layout asks for.
     set n [llength $rows]
     set order {}
-    if {$o(-layout) eq "row"} {
-        for {set y $storedY} {[incr y -1] >= 0} {} {
-            for {set z 0} {$z < $storedZ} {incr z} { lappend order [expr {$y + $z * $storedY}] }
-        }
-    } else {
-        for {set e 0} {$e < $n} {incr e} { lappend order $e }
+    set down [lreverse [sgi::range $storedY]]
+    switch -- $o(-layout) {
+        row { foreach y $down { foreach z [sgi::range $storedZ] { lappend order [expr {$y + $z * $storedY}] } } }
+        rowup { foreach y [sgi::range $storedY] { foreach z [sgi::range $storedZ] { lappend order [expr {$y + $z * $storedY}] } } }
+        channeldown { foreach z [sgi::range $storedZ] { foreach y $down { lappend order [expr {$y + $z * $storedY}] } } }
+        channel { set order [sgi::range $n] }
+        default { error "unknown layout \"$o(-layout)\"" }
     }
     # The tables span ysize * zsize entries whatever the dimension.
     set entries [expr {[dict get $fields ysize] * [dict get $fields zsize]}]
@@ -86,6 +91,12 @@ proc sgi::build {channels args} {
     foreach {e value} $o(-starts) { lset starts $e $value }
     foreach {e value} $o(-lengths) { lset lengths $e $value }
     return $header[binary format $i*$i* $starts $lengths]$data
+}
+
+proc sgi::range {n} {
+    set out {}
+    for {set i 0} {$i < $n} {incr i} { lappend out $i }
+    return $out
 }
 
 # A 512-byte header block: the fields given (magic storage bpv dimension

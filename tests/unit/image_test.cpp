@@ -142,7 +142,7 @@ TEST(ImageOpen, WritingFixesDimensionFromTheSizesGiven) {
     }
 }
 
-TEST(ImageOpen, WritingReservesTheHeaderBlockAndEmptyTables) {
+TEST(ImageOpen, WritingReservesAZeroHeaderBlockAndEmptyTables) {
     const std::string path = tempPath("w.sgi");
     ChannelGuard chan(channelForWriting(path));
     SgiImage image;
@@ -161,11 +161,9 @@ TEST(ImageOpen, WritingReservesTheHeaderBlockAndEmptyTables) {
     ASSERT_EQ(chan.close(nullptr), TCL_OK);
     const Bytes written = readFile(path);
     ASSERT_EQ(written.size(), 512u);
-    SgiHeader stored;
-    std::memcpy(&stored, written.data(), sizeof stored);
-    EXPECT_EQ(stored.magic, 474);  // host order until the writer rewrites it
-    EXPECT_EQ(stored.xsize, 5);
-    EXPECT_EQ(Bytes(written.begin() + 108, written.end()), Bytes(404, 0));
+    // Zeros until the writer puts the header there last: a write cut short
+    // leaves no file that a reader takes for an image.
+    EXPECT_EQ(written, Bytes(512, 0));
 }
 
 TEST(ImageOpen, FailedHeaderWriteFails) {

@@ -48,7 +48,7 @@ TEST(Oracle, UnpacksRowsAndKnowsDamage) {
                                    {0x04, 9, 0},
                                    {0x04, 200, 0},
                                    {0x05, 1, 0},               // more values than the row
-                                   {0x04, 50}});               // no terminator
+                                   {0x03, 50}});               // no terminator, short of the width
     const OracleImage o = decodeSgi(file, true);
     ASSERT_EQ(o.verdict, Verdict::Decoded);
     // Top row (file row 2): channel 1 cannot be read; the first channel damaged is named.

@@ -84,9 +84,13 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
         {"width 0", verbatimFile({.xsize = 0, .ysize = 5}, odd), {0, -5, -5}},
         {"height 0", verbatimFile({.xsize = 5, .ysize = 0}, odd), {0, -5, -5}},
         {"65535 x 1", verbatimFile({.xsize = 65535, .ysize = 1}), {1, 65535, 1}},
-        // The reader, not detection, refuses channel counts a photo cannot hold.
-        {"no channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 0}, odd), {1, 2, 2}},
+        // No channels, no picture; the reader refuses more than a photo holds.
+        {"no channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 0}, odd), {0, -5, -5}},
         {"nine channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 9}), {1, 2, 2}},
+        // Tk holds a photo of less than 2 GiB, four bytes a pixel.
+        {"a photo just under 2 GiB", runLengthFile({.dimension = 2, .xsize = 16384, .ysize = 32767}, {}),
+         {1, 16384, 32767}},
+        {"a photo of 2 GiB", runLengthFile({.dimension = 2, .xsize = 16384, .ysize = 32768}, {}), {0, -5, -5}},
         {"dimension 0", verbatimFile({.dimension = 0, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
         {"dimension 7", verbatimFile({.dimension = 7, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
         {"3 bytes per value", verbatimFile({.bpv = 3, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},

@@ -91,7 +91,7 @@ TEST(ReadChannel, DamagedRowsFailWithTheirReasonAndLeaveTheRowAlone) {
         {"negative length", {0x04, 5, 0}, -2, RowFault::NegativeLength},
         {"longer than the row buffer", Bytes(40, 0x01), -100, RowFault::TooLong},
         {"more values than the row", {0x05, 5, 0}, -100, RowFault::TooManyValues},
-        {"no terminator", {0x04, 5}, -100, RowFault::NoTerminator},
+        {"no terminator, short of the width", {0x03, 5}, -100, RowFault::NoTerminator},
         {"literal cut short", {0x84, 1, 2}, -100, RowFault::NoTerminator},
         {"length past the end of the file", {0x04, 5, 0}, 20, RowFault::EndPastEnd},
         {"start past the end of the file", {0x04, 5, 0}, -100, RowFault::StartPastEnd},
