@@ -2,13 +2,18 @@
 # Reads IN in any format Tk's photo knows (SGI included) and writes OUT in
 # the format its extension names.  On failure it prints one line, leaves
 # nothing behind and exits with status 1.
-package require Tk
-wm withdraw .
-
 proc fail {message} {
     puts stderr "sgiconvert: $message"
     exit 1
 }
+
+# Tk takes options it knows (-geometry, -display, -sync, ...) out of argv:
+# the arguments are this program's own, so Tk is given none.
+set arguments $argv
+set argv {}
+if {[catch {package require Tk} message]} { fail "cannot start Tk: $message" }
+set argv $arguments
+wm withdraw .
 
 proc usage {} {
     fail "usage: sgiconvert \[-compression rle|none\] \[-matte 0|1\] \[-verbose\] IN OUT"
@@ -27,7 +32,7 @@ proc formatFor {path} {
 set compression rle
 set matte 1
 set verbose 0
-set rest $argv
+set rest $arguments
 while {[llength $rest] > 2} {
     set rest [lassign $rest option]
     switch -- $option {
@@ -49,6 +54,8 @@ if {[catch {package require pixolt::sgi} message]} {
 if {![file exists $in]} { fail "\"$in\": no such file" }
 if {![file isfile $in] || ![file readable $in]} { fail "\"$in\": cannot be read" }
 set outFormat [formatFor $out]
+# A rename onto a folder would move the file into it.
+if {[file isdirectory $out]} { fail "cannot write \"$out\": it is a folder" }
 
 # -verbose reports the input's header; the output's would name the partial file.
 if {[catch {image create photo -file $in -format [list sgi -matte $matte -verbose $verbose]} img options]} {
