@@ -24,6 +24,14 @@ proc median {script} {
     return [lindex [lsort -real $times] [expr {$::runs / 2}]]
 }
 
+source [file join [file dirname [info script]] reorder.tcl]
+
+proc writeBytes {path bytes} {
+    set f [open $path wb]
+    puts -nonewline $f $bytes
+    close $f
+}
+
 proc readBytes {path} {
     set f [open $path rb]
     set bytes [read $f]
@@ -36,7 +44,7 @@ proc row {case picture ours reference limit} {
     set ratio [expr {$ours / $reference}]
     lappend ::rows [list $case $picture $ours $reference $ratio $limit \
         [expr {$limit eq "" ? "" : ($ratio <= $limit ? "met" : "MISSED")}]]
-    puts [format "%-44s %-14s %8.3f s %8.3f s %6.2f %s" $case $picture $ours $reference $ratio \
+    puts [format "%-56s %-14s %8.3f s %8.3f s %6.2f %s" $case $picture $ours $reference $ratio \
         [expr {$limit eq "" ? "" : "(target <= $limit)"}]]
     flush stdout
 }
@@ -49,7 +57,7 @@ proc makePictures {kind size channels} {
     return $base
 }
 
-puts [format "%-44s %-14s %10s %10s %6s" case picture ours reference ratio]
+puts [format "%-56s %-14s %10s %10s %6s" case picture ours reference ratio]
 foreach kind {rendered noisy} {
     foreach channels {3 4} {
         set picture "$kind [expr {$channels == 4 ? "RGBA" : "RGB"}]"
@@ -67,15 +75,19 @@ foreach kind {rendered noisy} {
         # The floor: Tk making a photo of these pixels with no file to read.
         set floor [median {image delete [image create photo -data $ppmBytes -format ppm]}]
         set rleRead [median {image delete [image create photo -file $base-rle.sgi]}]
-        row "read SGI run-length / Tk PPM read" $picture $rleRead $ppmRead 1.0
+        row "read SGI run-length (rows down, ours) / Tk PPM read" $picture $rleRead $ppmRead 1.0
         row "  the same / floor (PPM from memory)" $picture $rleRead $floor \
             [expr {$kind eq "rendered" ? 1.25 : ""}]
         row "read SGI verbatim / Tk PPM read" $picture \
             [median {image delete [image create photo -file $base-verbatim.sgi]}] $ppmRead 1.0
-        set channelwise [median {image delete [image create photo -file $base-channelwise.sgi]}]
-        row "read SGI channel after channel / Tk PPM read" $picture $channelwise $ppmRead 1.0
-        row "  the same / floor (PPM from memory)" $picture $channelwise $floor \
-            [expr {$kind eq "rendered" ? 1.25 : ""}]
+        # The same packets in the orders other writers store them.
+        set rle [readBytes $base-rle.sgi]
+        foreach {order what} {up "rows up, interleaved (ImageMagick)" channels-up "channels, rows up"
+                              channels-down "channels, rows down"} {
+            writeBytes $base-$order.sgi [reorderRows $rle $order]
+            set t [median {image delete [image create photo -file $base-$order.sgi]}]
+            row "read SGI $what / Tk PPM read" $picture $t $ppmRead 1.0
+        }
         row "read SGI -data base64 / Tk PNG -data" $picture \
             [median {image delete [image create photo -data $sgiData]}] \
             [median {image delete [image create photo -data $pngData]}] 0.5

@@ -15,14 +15,24 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
                                  size_t n, RowFault &fault) {
     const auto end = offset + static_cast<int64_t>(n);
     const int64_t windowEnd = w.start + static_cast<int64_t>(w.length);
-    // A row that runs out of the window at one end follows on from it.
-    const bool before = w.length > 0 && offset < w.start && end >= w.start && end <= windowEnd;
-    const bool after = w.length > 0 && offset >= w.start && offset <= windowEnd && end > windowEnd;
+    constexpr auto near = static_cast<int64_t>(kNear);
+    // A row close to one end of the window follows on from it.
+    const bool before = w.length > 0 && offset < w.start && end + near >= w.start;
+    const bool after = w.length > 0 && offset >= w.start && end > windowEnd && offset <= windowEnd + near;
     // Rows that follow on from the window double it; any other row starts over.
     w.nextSize = before || after ? std::min(std::max(2 * w.nextSize, n), std::max(kMaxWindow, n)) : n;
-    int64_t start = before ? end - static_cast<int64_t>(w.nextSize) : offset;
+    const auto next = static_cast<int64_t>(w.nextSize);
+    int64_t start = offset, stop = end;
+    // The bytes between the row and the window come along: where channels
+    // are interleaved they hold the other channels' rows of the same line.
+    if (before) {
+        stop = std::max(end, w.start);
+        start = std::min(offset, stop - next);
+    } else if (after) {
+        start = std::min(offset, windowEnd);
+        stop = std::max(end, start + next);
+    }
     start = std::max<int64_t>(start, 0);
-    int64_t stop = std::max<int64_t>(start + static_cast<int64_t>(w.nextSize), end);
     if (fileSize >= 0) stop = std::max(end, std::min(stop, fileSize));
     const auto size = static_cast<size_t>(stop - start);
     if (size + kSlack > w.capacity) {

@@ -6,10 +6,11 @@
 // first), and the channels' rows lie in one region of the file or in one
 // region each.  So there is one window per channel: a run of the file read
 // with one seek and one read, which grows (up to kMaxWindow) while that
-// channel's rows keep coming from just before or just after it, and shrinks
-// back to one row when they do not, so that a file stored in any other order
-// is read a row at a time, as without windows.  A row found in another
-// channel's window is taken from there.
+// channel's rows keep coming from near its start or its end, taking the
+// bytes between along, and shrinks back to one row when they do not, so that
+// a file stored in any other order is read a row at a time, as without
+// windows.  A row found in another channel's window is taken from there:
+// where the channels of a line lie side by side, one window serves them all.
 #pragma once
 
 #include <array>
@@ -28,6 +29,10 @@ public:
     // Loads this large go around the channel's buffer; smaller ones are
     // served from it, a system call saved.
     static constexpr size_t kRawRead = 64 * 1024;
+    // A row this close to a window follows on from it: what lies between is
+    // read with it (other channels' rows, in files that interleave them),
+    // one read in place of a seek and a read for each.
+    static constexpr size_t kNear = kMaxWindow;
     // Bytes readable past the end of what a fetch gives, so that decoders
     // may read whole words (kRlePadding); their contents are unspecified.
     static constexpr size_t kSlack = 16;

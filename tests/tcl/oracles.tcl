@@ -1,9 +1,11 @@
 # Independent programs as producers and consumers of SGI files: ImageMagick,
-# Pillow and netpbm, run as black boxes.  Each compat-*.test needs its
+# GraphicsMagick, ffmpeg, Pillow and netpbm, run as black boxes.  Each compat-*.test needs its
 # program; without it the file's cases are skipped (and ctest says so).
 
 set ::magick /usr/bin/convert
 set ::python /usr/bin/python3
+set ::gm /usr/bin/gm
+set ::ffmpeg /usr/bin/ffmpeg
 
 # Runs one of the programs.  A sanitizer runtime preloaded into this tclsh is
 # kept out of them: their own leaks are not ours to report.
@@ -14,6 +16,8 @@ proc oracle {args} {
 testConstraint imagemagick [file executable $::magick]
 testConstraint pillow [expr {[file executable $::python] &&
     ![catch {oracle $::python -c "import PIL.SgiImagePlugin"}]}]
+testConstraint graphicsmagick [file executable $::gm]
+testConstraint ffmpeg [file executable $::ffmpeg]
 testConstraint netpbm [expr {[auto_execok pnmtosgi] ne "" && [auto_execok sgitopnm] ne ""}]
 
 # The sizes every tool is tried at: tiny, odd, and wider than 2000.

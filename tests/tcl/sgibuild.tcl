@@ -230,7 +230,8 @@ proc sgi::decode {bytes} {
 proc sgi::unpack {units} {
     set out {}
     set i 0
-    while {1} {
+    # Some writers (ffmpeg) end a row that fills its width without a terminator.
+    while {$i < [llength $units]} {
         set header [lindex $units $i]
         set count [expr {$header & 0x7F}]
         if {$count == 0} { return $out }
@@ -242,4 +243,5 @@ proc sgi::unpack {units} {
             incr i 2
         }
     }
+    return $out
 }

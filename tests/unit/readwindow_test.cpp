@@ -67,7 +67,12 @@ TEST(ReadWindows, GiveTheFilesBytesWhateverTheOrder) {
         ragged.push_back({static_cast<int64_t>(rng() % (file.size() - n + 1)), n, static_cast<int>(rng() % 7)});
     }
     ragged.push_back({static_cast<int64_t>(file.size() - 1), 1, 0});
-    for (const auto &order : {backwards, forwards, shuffled, ragged}) EXPECT_GT(fetchAll(file, order), 0);
+    // Rows that each run out of the one before at its end, or at its start.
+    std::vector<Row> overlapping, overlappingBack;
+    for (int64_t at = 0; at + 3000 <= static_cast<int64_t>(file.size()); at += 1700) overlapping.push_back({at, 3000, 0});
+    overlappingBack.assign(overlapping.rbegin(), overlapping.rend());
+    for (const auto &order : {backwards, forwards, shuffled, ragged, overlapping, overlappingBack})
+        EXPECT_GT(fetchAll(file, order), 0);
 }
 
 TEST(ReadWindows, RowsThatFollowOnAreReadInFewPieces) {
@@ -76,6 +81,12 @@ TEST(ReadWindows, RowsThatFollowOnAreReadInFewPieces) {
     const Bytes file = noise(4 * rows * width, 4);
     // Each channel's 2 MB in windows that double up to 256 KB: a few dozen reads.
     EXPECT_LT(fetchAll(file, channelsBackwards(4, rows, width)), 4 * 20);
+    // Channels side by side in each line, lines from the last back to the
+    // first, as ImageMagick stores them: the same few reads.
+    std::vector<Row> interleaved;
+    for (int y = rows - 1; y >= 0; --y)
+        for (int z = 0; z < 4; ++z) interleaved.push_back({static_cast<int64_t>((size_t(y) * 4 + z) * width), width, z});
+    EXPECT_LT(fetchAll(file, interleaved), 4 * 20);
     // Rows in no order are read one by one, as they would be without windows.
     auto shuffled = channelsBackwards(4, rows, width);
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
