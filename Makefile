@@ -5,7 +5,9 @@
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
-# make install  installs both packages where tclsh finds them
+# make install  installs both packages and the man page where tclsh and man find them
+# make check-builds  builds as packagers and other compilers do (Debian's
+#               flags, clang++, sanitizers in RelWithDebInfo, no tests)
 # Missing Debian packages are installed first when run as root.
 
 BUILD ?= build
@@ -15,7 +17,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench fuzz install clean
+.PHONY: all build test demo bench fuzz install clean check-builds
 
 all: build
 
@@ -24,27 +26,31 @@ define configure
 	cmake --build $(1) -j $(JOBS)
 endef
 
+# Our own test builds keep every warning an error; the packages alone need
+# no GoogleTest.
+TEST_FLAGS = -DBUILD_TESTING=ON -DPIXOLT_WERROR=ON
+
 build:
 	tools/install-deps build
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 
 test:
 	tools/install-deps test
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DPIXOLT_SANITIZE=ON)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo $(TEST_FLAGS))
+	$(call configure,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DPIXOLT_SANITIZE=ON $(TEST_FLAGS))
 	tools/with-display sh -c '$(CTEST) $(BUILD) && $(CTEST) $(ASAN_BUILD)'
 	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
 	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
 	else \
 	  prefix=$$(tools/tcltk9) || { echo "make test: no Tcl/Tk 9.0 to test with (PIXOLT_SKIP_TK9=1 skips it)" >&2; exit 1; }; \
-	  cmake -S . -B $(TK9_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH="$$prefix" && \
+	  cmake -S . -B $(TK9_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TEST_FLAGS) -DCMAKE_PREFIX_PATH="$$prefix" && \
 	  cmake --build $(TK9_BUILD) -j $(JOBS) && \
 	  tools/with-display $(CTEST) $(TK9_BUILD); \
 	fi
 
 demo:
 	tools/install-deps demo
-	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+	$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
 	tools/with-display tools/demo $(BUILD)
 
 install: build
@@ -55,8 +61,12 @@ clean:
 
 bench:
 	tools/install-deps bench
-	$(call configure,build-bench,-DCMAKE_BUILD_TYPE=Release)
+	$(call configure,build-bench,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPIXOLT_BUILD_BENCHMARKS=ON)
 	tools/with-display bench/run build-bench
 
 fuzz:
 	tests/fuzz/run all $(FUZZ_SECONDS)
+
+check-builds:
+	tools/install-deps check
+	tools/with-display tools/check-builds

@@ -1,6 +1,18 @@
 # Helpers shared by the tcltest files: the packages, a private folder, exact
 # photo pixels, subprocesses, and hand-made SGI files.
+# The build's packages, whatever else is installed or on TCLLIBPATH: Tk's
+# start may have scanned auto_path already, so the build's index scripts
+# are what registers them.
+package forget pixolt::sgi pixolt::base
+foreach index [glob [file join $env(PIXOLT_LIB_DIR) * pkgIndex.tcl]] {
+    set dir [file dirname $index]
+    source $index
+}
 package require pixolt::sgi
+foreach {prefix library} [list Pixoltsgi $env(PIXOLT_SGI_LIB) Pixoltbase $env(PIXOLT_BASE_LIB)] {
+    set loaded [lindex [lsearch -inline -index 1 [info loaded] $prefix] 0]
+    if {[file normalize $loaded] ne [file normalize $library]} { error "$prefix came from \"$loaded\", not from the build's \"$library\"" }
+}
 load $env(PIXOLT_TESTLIB) Sgitest
 # The version the build gives both packages.
 set ::version $env(PIXOLT_VERSION)

@@ -1,6 +1,14 @@
 # Runs one tcltest file with Tk and the sgi format loaded, and exits with
 # status 1 when any of its cases failed (tcltest alone would exit 0).
-package require Tk
+# A virtual display that many test processes reach at once, on a busy
+# machine, may turn a connection away; a person would try again.
+for {set try 1} {[catch {package require Tk} message]} {incr try} {
+    if {$try >= 20 || ![string match "couldn't connect to display*" $message]} {
+        puts stderr "cannot start Tk: $message"
+        exit 2
+    }
+    after 250
+}
 wm withdraw .
 package require tcltest 2
 namespace import ::tcltest::*

@@ -88,8 +88,8 @@ TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {
 
 TEST(ImageOpen, AVerbatimFileMayBeCutButNotItsTables) {
     // The reader reads a cut verbatim file as far as it goes; its length is known.
-    Bytes cut = verbatimFile({.xsize = 4, .ysize = 4, .zsize = 3});
-    cut.resize(cut.size() - 10);
+    const Bytes whole = verbatimFile({.xsize = 4, .ysize = 4, .zsize = 3});
+    const Bytes cut(whole.begin(), whole.end() - 10);
     ChannelGuard chan(channelOver(cut));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -23,18 +24,47 @@ Tcl_Interp *theInterp = nullptr;
 std::string theFolder;
 int pathCounter = 0;
 
+[[noreturn]] void giveUp(const char *what) {
+    std::fprintf(stderr, "%s: %s\n", what, Tcl_GetStringResult(theInterp));
+    std::exit(1);
+}
+
+// A virtual display that many test processes reach at once, on a busy
+// machine, may turn a connection away; a person would try again.
+bool startTk() {
+    constexpr int kTries = 20;
+    for (int i = 0; i < kTries; ++i) {
+        if (Tk_Init(theInterp) == TCL_OK) return true;
+        if (std::strstr(Tcl_GetStringResult(theInterp), "couldn't connect to display") == nullptr) return false;
+        usleep(250 * 1000);
+    }
+    return false;
+}
+
+// The build's packages, whatever else is installed or on TCLLIBPATH: Tk's
+// start may have scanned auto_path already, so the build's index scripts
+// are what registers them, and the base package must be the build's own.
+constexpr const char *kLoadFromBuild = R"(
+    package forget pixolt::sgi pixolt::base
+    foreach index [glob [file join $libDir * pkgIndex.tcl]] {
+        set dir [file dirname $index]
+        source $index
+    }
+    package require pixolt::base
+    set loaded [lindex [lsearch -inline -index 1 [info loaded] Pixoltbase] 0]
+    if {[string first $libDir/ $loaded] != 0} {
+        error "pixolt::base came from \"$loaded\", not from the build in \"$libDir\""
+    }
+)";
+
 void setUpInterp(const char *argv0) {
     Tcl_FindExecutable(argv0);
     theInterp = Tcl_CreateInterp();
-    if (Tcl_Init(theInterp) != TCL_OK || Tk_Init(theInterp) != TCL_OK) {
-        std::fprintf(stderr, "cannot start Tcl and Tk: %s\n", Tcl_GetStringResult(theInterp));
-        std::exit(1);
-    }
+    if (Tcl_Init(theInterp) != TCL_OK || !startTk()) giveUp("cannot start Tcl and Tk");
     Tcl_SetVar(theInterp, "libDir", PIXOLT_LIB_DIR, 0);
-    if (Tcl_Eval(theInterp, "lappend auto_path $libDir") != TCL_OK || Pixoltsgi_Init(theInterp) != TCL_OK) {
-        std::fprintf(stderr, "cannot load the sgi format: %s\n", Tcl_GetStringResult(theInterp));
-        std::exit(1);
-    }
+    if (Tcl_Eval(theInterp, kLoadFromBuild) != TCL_OK || Pixoltsgi_Init(theInterp) != TCL_OK)
+        giveUp("cannot load the sgi format");
+    Tcl_ResetResult(theInterp);
 }
 
 void setUpFolder() {
@@ -265,12 +295,24 @@ Bytes runLengthFile(HeaderFields f, const std::vector<Bytes> &rows) {
     return b;
 }
 
+namespace {
+
+// Every test starts with an empty interpreter result, whichever ran before
+// it in the same process: messages are appended to what is there.
+class FreshResult : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override { Tcl_ResetResult(theInterp); }
+};
+
+}  // namespace
+
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     setUpFolder();
     setUpInterp(argv[0]);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshResult);
     const int result = RUN_ALL_TESTS();
-    std::system(("rm -rf '" + theFolder + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(theFolder, ignored);
     return result;
 }
