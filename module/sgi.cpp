@@ -30,7 +30,13 @@ void registerFormat() { Tk_CreatePhotoImageFormat(&format); }
 const char *Pixolt_InitStubs(Tcl_Interp *interp, const char *version, int exact) {
     void *clientData = nullptr;
     const char *found = Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, &clientData);
-    if (found == nullptr || clientData == nullptr) return nullptr;
+    if (found == nullptr) return nullptr;
+    // A package of that name that gives no interface table is not ours.
+    if (clientData == nullptr) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("package pixolt::base %s gives no interface table", found));
+        Tcl_SetErrorCode(interp, "PIXOLT", "SGI", "INTERNAL", nullptr);
+        return nullptr;
+    }
     pixoltStubsPtr = static_cast<const PixoltStubs *>(clientData);
     return found;
 }

@@ -50,29 +50,22 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
     return block;
 }
 
-// Four 8-bit channel rows into one row of Tk's pixels: the form the
-// compiler interleaves many pixels at a time.
-void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
-                const uint8_t *alpha, int n) {
-    for (int x = 0; x < n; ++x) {
-        uint8_t *px = out + static_cast<size_t>(x) * kPixelBytes;
-        px[0] = red[x];
-        px[1] = green[x];
-        px[2] = blue[x];
-        px[3] = alpha[x];
-    }
+// Where channel c of a file with `channels` channels lands in Tk's four
+// bytes: grey in byte 0 (copied to green and blue after), colour in its own
+// byte, alpha in byte 3.  readChannel puts channel c at byte c from the row
+// it is given, so the row is moved for alpha.
+uint8_t *channelDestination(uint8_t *row, int channels, int c) {
+    const bool alpha = (channels == 2 && c == 1) || c == 3;
+    return alpha ? row + (3 - c) : row;
 }
 
-// Grey (1 or 2 channels) goes to red, green and blue; alpha comes from the
-// last of 2 or 4 channels when the matte setting is on, else from `opaque`,
-// a row of 255.
-void pixelsOf(uint8_t *out, const uint8_t *const plane[], int channels, bool matte,
-              const uint8_t *opaque, int n) {
-    const bool grey = channels <= 2;
-    const uint8_t *green = grey ? plane[0] : plane[1];
-    const uint8_t *blue = grey ? plane[0] : plane[2];
-    const bool withAlpha = matte && (channels == 2 || channels == 4);
-    interleave(out, plane[0], green, blue, withAlpha ? plane[channels - 1] : opaque, n);
+// Grey rows give green and blue the red byte.
+void greyToRgb(uint8_t *__restrict row, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint8_t *px = row + static_cast<size_t>(x) * kPixelBytes;
+        px[1] = px[0];
+        px[2] = px[0];
+    }
 }
 
 // The alpha bytes (byte 3) of `width` four-byte pixels folded together with
@@ -127,31 +120,35 @@ struct DamagedRow {
 
 // Reads the rows of the region from the top down, each channel into its
 // byte of pixelRow, and puts every row that was read whole.  Rows above the
-// region are not read: nothing of them would be put.
+// region are not read: nothing of them would be put.  Alpha is 255 where
+// no channel gives it: without one, or with the matte setting off, when the
+// alpha channel is read (a damaged one still keeps the row out) but none
+// of it placed.
 int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
              Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    file.valueRow = tclAllocArray<uint16_t>(h.xsize);
-    file.pixelRow = tclAllocArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
-    TclArray<uint8_t> opaque = tclAllocArray<uint8_t>(h.xsize);
-    std::memset(opaque.get(), 255, h.xsize);
+    file.valueRow = allocateArray<uint16_t>(h.xsize);
+    file.pixelRow = allocateArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
+    uint8_t *row = file.pixelRow.get();
+    std::memset(row, 255, static_cast<size_t>(kPixelBytes) * h.xsize);
     Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
     const int pixels = srcX + region.width;  // the columns the block reaches
+    const bool hasAlpha = channels == 2 || channels == 4;
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
-        const uint8_t *plane[kMaxChannels] = {};
         bool whole = true;
         for (int c = 0; c < channels && whole; ++c) {
             RowFault fault;
-            plane[c] = readChannelBytes(file, c, fileRow, &fault);
-            whole = plane[c] != nullptr;
+            const bool placed = !(hasAlpha && c == channels - 1) || matte;
+            whole = readChannel(file, channelDestination(row, channels, c), c, kPixelBytes, fileRow,
+                                placed ? pixels : 0, &fault) != 0;
             if (!whole && damaged.fault == RowFault::NoFault)
                 damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
         }
         if (!whole) continue;
-        pixelsOf(file.pixelRow.get(), plane, channels, matte, opaque.get(), pixels);
+        if (channels <= 2) greyToRgb(row, pixels);
         const int y = destY + i - srcY;
         const int rule = matte ? compositeRuleFor(photo, block, destX, y) : TK_PHOTO_COMPOSITE_SET;
         if (PutPhotoBlock(interp, photo, &block, destX, y, region.width, 1, rule) != TCL_OK)

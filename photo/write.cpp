@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../sgifile/byteorder.h"
+#include "../sgifile/chanio.h"
 #include "../sgifile/rowwriter.h"
 #include "guard.h"
 #include "options.h"
@@ -82,15 +83,10 @@ const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
     return block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0];
 }
 
-// Channel z of photo row r, as the bytes putrowBytes takes.
+// Channel z of photo row r, as the bytes putrow takes.
 void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, int z, uint8_t *bytes) {
     const int at[] = {0, layout.green, layout.blue, layout.alpha};
     const unsigned char *pixel = rowStart(block, r) + at[z];
-    if (block.pixelSize == 4) {
-        // A fixed step lets the compiler vectorise Tk's own layout.
-        for (int x = 0; x < block.width; ++x) bytes[x] = pixel[4 * static_cast<size_t>(x)];
-        return;
-    }
     const size_t step = static_cast<size_t>(block.pixelSize);
     for (int x = 0; x < block.width; ++x) bytes[x] = pixel[x * step];
 }
@@ -151,7 +147,7 @@ RowFault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLa
             splitRow(block, layout, top + rows - 1 - j, at);
         }
         for (int z = 0; z < layout.channels; ++z)
-            if (putrowsBytes(file.image, plane[z], lowest, rows, z, &fault) == -1) return fault;
+            if (putrows(file.image, plane[z], lowest, rows, z, &fault) == -1) return fault;
     }
     return RowFault::NoFault;
 }
@@ -182,7 +178,7 @@ bool finishFile(SgiImage &image) {
 int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
                const Tk_PhotoImageBlock &block, const WriteRequest &request) {
     SgiFile file;
-    file.planes = tclAllocArray<uint8_t>(4 * static_cast<size_t>(block.width) *
+    file.planes = allocateArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
                                          bandRows(block, request.compression != 0));
     // A small image needs no more buffer than its file takes.
     const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);

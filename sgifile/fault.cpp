@@ -11,7 +11,6 @@ const char *headerFaultText(HeaderFault fault) {
     case HeaderFault::BytesPerValue: return "its values take neither 1 nor 2 bytes";
     case HeaderFault::PixelsCut: return "its pixel data ends past the end of the file";
     case HeaderFault::NoMemory: return "there is not enough memory for its row tables";
-    case HeaderFault::OpenMode: return "an image is never open for reading and writing at once";
     case HeaderFault::WriteFailed: return "its header could not be written";
     }
     return "its header is damaged";

@@ -14,7 +14,6 @@ enum class HeaderFault : uint8_t {
     BytesPerValue,  // neither 1 nor 2
     PixelsCut,      // a verbatim image whose pixel data ends past the file
     NoMemory,       // the row tables or the row buffer could not be had
-    OpenMode,       // "+" modes: never read and write at once
     WriteFailed,    // the header block could not be written
 };
 

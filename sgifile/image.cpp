@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byteorder.h"
+#include "chanio.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ bool readTable(Tcl_Channel channel, void *table, uint64_t entries, bool swap) {
 
 HeaderFault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
     const uint64_t n = tableEntries(image.header);
-    image.rowStart.reset(static_cast<uint32_t *>(std::malloc(4 * n + 4)));
-    image.rowLength.reset(static_cast<int32_t *>(std::malloc(4 * n + 4)));
-    if (!image.rowStart || !image.rowLength) return HeaderFault::NoMemory;
+    image.rowStart = allocateArray<uint32_t>(n);
+    image.rowLength = allocateArray<int32_t>(n);
     image.tableEntries = n;
     image.rleEnd = kSgiHeaderBlock + 8 * n;
     if (!reading) {
@@ -91,10 +91,7 @@ HeaderFault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16
         if (tables != HeaderFault::NoFault) return tables;
     }
     image.rowBufferSize = rowBufferBytes(image.header.xsize);
-    image.rowBuffer.reset(static_cast<uint8_t *>(std::malloc(image.rowBufferSize)));
-    if (!image.rowBuffer) return HeaderFault::NoMemory;
-    image.y = 0;
-    image.z = 0;
+    image.rowBuffer = allocateArray<uint8_t>(image.rowBufferSize);
     image.channel = channel;
     image.filePosition = kSgiHeaderBlock;
     const bool there = reading ? Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) == kSgiHeaderBlock
@@ -162,9 +159,12 @@ void releaseImageBuffers(SgiImage &image) {
 
 int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
               unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize, HeaderFault *fault) {
-    HeaderFault result = HeaderFault::OpenMode;
-    if (mode[0] == '\0' || mode[1] != '+')
+    HeaderFault result;
+    try {
         result = openImage(channel, image, mode[0] != 'w', type, dim, xsize, ysize, zsize);
+    } catch (const std::bad_alloc &) {
+        result = HeaderFault::NoMemory;
+    }
     if (fault != nullptr) *fault = result;
     if (result == HeaderFault::NoFault) return 1;
     releaseImageBuffers(image);
@@ -206,8 +206,6 @@ int64_t rowOffset(const SgiImage &image, int y, int z) {
 int64_t image_seek(SgiImage &image, int y, int z) {
     const int64_t offset = rowOffset(image, y, z);
     if (offset < 0) return -1;
-    image.y = y;
-    image.z = z;
     if (offset == image.filePosition) return offset;
     // Recorded only once the channel is there, so that a failed seek makes
     // the next positioning seek again.

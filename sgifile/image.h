@@ -23,12 +23,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <type_traits>
 #include <tcl.h>
 
-#include "chanio.h"
 #include "fault.h"
+#include "heap.h"
 #include "readwindow.h"
 
 struct SgiHeader {
@@ -85,18 +84,11 @@ uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent);
 // its header block (-1: cannot be told, which only an extent of 0 passes).
 HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent);
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-template <class T> using HeapArray = std::unique_ptr<T[], FreeDeleter>;
-
 struct SgiImage {
     SgiHeader header{};
     Tcl_Channel channel = nullptr;  // not owned
     uint16_t flags = 0;
     int16_t swapBytes = 0;
-    int32_t y = 0;  // row and channel of the last positioning
-    int32_t z = 0;
     HeapArray<uint8_t> rowBuffer;  // a row on its way to or from the file
     size_t rowBufferSize = 0;
     int64_t filePosition = 0;  // where the channel is believed to stand; -1 if unknown
@@ -108,22 +100,14 @@ struct SgiImage {
     ReadWindows windows;        // reading: where rows are fetched from
 };
 
-struct TclFreeDeleter {
-    void operator()(void *p) const { Tcl_Free(static_cast<char *>(p)); }
-};
-template <class T> using TclArray = std::unique_ptr<T[], TclFreeDeleter>;
-
-template <class T> TclArray<T> tclAllocArray(size_t count) {
-    return TclArray<T>(reinterpret_cast<T *>(Tcl_Alloc(static_cast<unsigned>(count * sizeof(T)))));
-}
-
 // An image and the row buffers of one read or write.
 struct SgiFile {
     SgiImage image;
-    TclArray<uint8_t> pixelRow;   // reader: interleaved 8-bit row
-    TclArray<uint16_t> valueRow;  // a row of one channel's values
-    TclArray<uint8_t> planes;     // reader: four channels' 8-bit rows, planeBytes() apart
-    size_t planeBytes() const { return image.header.xsize + size_t{ReadWindows::kSlack}; }
+    HeapArray<uint8_t> pixelRow;    // reader: interleaved 8-bit row
+    HeapArray<uint16_t> valueRow;   // a row of one channel's values
+    HeapArray<uint8_t> channelRow;  // reader: one channel's 8-bit row, with the unpacker's room
+    HeapArray<uint8_t> planes;      // writer: the channels of a band of rows
+    size_t channelRowBytes() const { return image.header.xsize + size_t{ReadWindows::kSlack}; }
 };
 
 // Bytes of rowBuffer for a row of xsize values.  Covers the encoder's worst

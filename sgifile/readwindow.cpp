@@ -37,7 +37,7 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
     const auto size = static_cast<size_t>(stop - start);
     if (size + kSlack > w.capacity) {
         w.capacity = size + kSlack;
-        w.bytes = std::make_unique<uint8_t[]>(w.capacity);
+        w.bytes = allocateArray<uint8_t>(w.capacity);
     }
     w.length = 0;
     if (position_ != start && Tcl_Seek(channel, start, SEEK_SET) != start) {

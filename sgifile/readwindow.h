@@ -16,10 +16,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <tcl.h>
 
 #include "fault.h"
+#include "heap.h"
 
 class ReadWindows {
 public:
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Window {
-        std::unique_ptr<uint8_t[]> bytes;
+        HeapArray<uint8_t> bytes;
         size_t capacity = 0;
         int64_t start = 0;
         size_t length = 0;

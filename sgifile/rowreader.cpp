@@ -6,13 +6,13 @@
 #include "byteorder.h"
 #include "rle.h"
 
-// Packed rows are unpacked where they were fetched into the planes.
-static_assert(ReadWindows::kSlack >= kRlePadding, "windows and planes must have the unpacker's room");
+// Packed rows are unpacked where they were fetched into the channel row.
+static_assert(ReadWindows::kSlack >= kRlePadding, "windows and the channel row must have the unpacker's room");
 
 namespace {
 
 // Where a row read from the file waits: 8-bit values (where they were
-// fetched when verbatim, unpacked into the channel's plane when packed) or
+// fetched when verbatim, unpacked into the channel row when packed) or
 // 16-bit values in valueRow.
 enum class RowForm { Bytes, Values };
 
@@ -153,8 +153,8 @@ const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &f
     fault = RowFault::OutsideImage;
     if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize) return nullptr;
     if (checkHeader(h) != HeaderFault::NoFault) return nullptr;
-    if (!file.planes) file.planes = tclAllocArray<uint8_t>(4 * file.planeBytes());
-    uint8_t *plane = file.planes.get() + static_cast<size_t>(channel % 4) * file.planeBytes();
+    if (!file.channelRow) file.channelRow = allocateArray<uint8_t>(file.channelRowBytes());
+    uint8_t *plane = file.channelRow.get();
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
     uint16_t *values = file.valueRow.get();
     const uint8_t *bytes = plane;
@@ -167,13 +167,6 @@ const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &f
 }
 
 }  // namespace
-
-const uint8_t *readChannelBytes(SgiFile &file, int channel, int fileRow, RowFault *fault) {
-    RowFault result;
-    const uint8_t *bytes = channelBytes(file, channel, fileRow, result);
-    if (fault != nullptr) *fault = result;
-    return bytes;
-}
 
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
                 RowFault *fault) {

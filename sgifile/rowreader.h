@@ -4,15 +4,7 @@
 #include "image.h"
 
 // Reads file row `fileRow` of channel `channel` (row 0 is the bottom of the
-// picture) and gives its xsize values reduced to 8 bits (the high byte of
-// 2-byte values); a packed row that states fewer than xsize values gives 0
-// for the rest.  The bytes stay valid until the next call for a channel of
-// the same number modulo 4: they are where the row was fetched, or in
-// file.planes (taken at the first call).  file.valueRow must hold xsize
-// values.  Null on failure, with the reason in *fault if given.
-const uint8_t *readChannelBytes(SgiFile &file, int channel, int fileRow, RowFault *fault = nullptr);
-
-// The same row, its first `count` values stored, reduced to 8 bits (the high
+// picture) and stores its first `count` values, reduced to 8 bits (the high
 // byte of 2-byte values), at row[channel + i * stride].  The whole row is
 // read whatever count is; a packed row that states fewer than xsize values
 // gives 0 for the rest.  file.valueRow must hold xsize values.

@@ -10,7 +10,7 @@ namespace {
 // Row starts are 32-bit in the file: packed data must end below 4 GiB.
 constexpr uint64_t kMaxPackedEnd = UINT32_MAX;
 
-void trackValueRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t mask) {
+void trackRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t mask) {
     uint32_t lo = image.header.minValue;
     uint32_t hi = image.header.maxValue;
     for (size_t i = 0; i < n; ++i) {
@@ -28,7 +28,7 @@ RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
 }
 
 // The range of bytes, in a form the compiler does many bytes at a time.
-void trackByteRange(SgiImage &image, const uint8_t *bytes, size_t n) {
+void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
     uint8_t lo = 255, hi = 0;
     for (size_t i = 0; i < n; ++i) {
         lo = bytes[i] < lo ? bytes[i] : lo;
@@ -69,59 +69,53 @@ RowFault writePacked(SgiImage &image, const void *values, int valueWidth, int y,
     return fault;
 }
 
-RowFault writeRow(SgiImage &image, uint16_t *values, int y, int z) {
+// The one row writer behind both forms of putrow: V is the caller's value
+// type, 16-bit values (any image) or bytes (an image of 1 byte per value).
+template <class V> RowFault writeRow(SgiImage &image, V *values, int y, int z) {
     const SgiHeader &h = image.header;
-    if ((image.flags & kOpenWrite) == 0) return RowFault::NotOpen;
-    if (checkHeader(h) != HeaderFault::NoFault) return RowFault::NotOpen;
+    if ((image.flags & kOpenWrite) == 0 || checkHeader(h) != HeaderFault::NoFault) return RowFault::NotOpen;
+    const int b = bytesPerValue(h);
+    if (sizeof(V) == 1 && b != 1) return RowFault::NotOpen;
     y = storedRow(h, y);
     z = storedChannel(h, z);
-    const int b = bytesPerValue(h);
     // The range is taken over the values as they reach the file.
-    trackValueRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
-    if (isRunLength(h)) return writePacked(image, values, 2, y, z);
-    return b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
+    trackRange(image, values, h.xsize, b == 1 ? 0xff : 0xffff);
+    if (isRunLength(h)) return writePacked(image, values, sizeof(V), y, z);
+    if constexpr (sizeof(V) == 1) {
+        return writeAt(image, y, z, values, h.xsize);
+    } else {
+        return b == 1 ? writeVerbatimBytes(image, values, y, z) : writeVerbatimShorts(image, values, y, z);
+    }
+}
+
+int result(RowFault fault, RowFault *out, int width) {
+    if (out != nullptr) *out = fault;
+    return fault == RowFault::NoFault ? width : -1;
 }
 
 }  // namespace
 
-RowFault writeRowBytes(SgiImage &image, const uint8_t *bytes, int y, int z) {
-    const SgiHeader &h = image.header;
-    if ((image.flags & kOpenWrite) == 0 || checkHeader(h) != HeaderFault::NoFault || bytesPerValue(h) != 1)
-        return RowFault::NotOpen;
-    y = storedRow(h, y);
-    z = storedChannel(h, z);
-    trackByteRange(image, bytes, h.xsize);
-    if (isRunLength(h)) return writePacked(image, bytes, 1, y, z);
-    return writeAt(image, y, z, bytes, h.xsize);
-}
-
 int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault) {
-    const RowFault result = writeRow(image, values, y, z);
-    if (fault != nullptr) *fault = result;
-    return result == RowFault::NoFault ? image.header.xsize : -1;
+    return result(writeRow(image, values, y, z), fault, image.header.xsize);
 }
 
-int putrowBytes(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault) {
-    const RowFault result = writeRowBytes(image, bytes, y, z);
-    if (fault != nullptr) *fault = result;
-    return result == RowFault::NoFault ? image.header.xsize : -1;
+int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault) {
+    return result(writeRow(image, bytes, y, z), fault, image.header.xsize);
 }
 
-int putrowsBytes(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault) {
+int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault) {
     const SgiHeader &h = image.header;
     const bool oneWrite = !isRunLength(h) && h.dimension >= 2 && bytesPerValue(h) == 1 &&
                           (image.flags & kOpenWrite) != 0 && checkHeader(h) == HeaderFault::NoFault &&
                           y >= 0 && rows >= 0 && y + rows <= h.ysize;
     if (!oneWrite) {
         for (int i = 0; i < rows; ++i)
-            if (putrowBytes(image, bytes + static_cast<size_t>(i) * h.xsize, y + i, z, fault) == -1) return -1;
+            if (putrow(image, bytes + static_cast<size_t>(i) * h.xsize, y + i, z, fault) == -1) return -1;
         return h.xsize;
     }
     const size_t n = static_cast<size_t>(rows) * h.xsize;
-    trackByteRange(image, bytes, n);
-    const RowFault result = writeAt(image, y, storedChannel(h, z), bytes, n);
-    if (fault != nullptr) *fault = result;
-    return result == RowFault::NoFault ? h.xsize : -1;
+    trackRange(image, bytes, n, 0xff);
+    return result(writeAt(image, y, storedChannel(h, z), bytes, n), fault, h.xsize);
 }
 
 void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {

@@ -14,12 +14,12 @@ int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault = nu
 // The same for a row of xsize bytes, which an image of 1 byte per value
 // stores as they are: the photo writer's own case, without 16-bit values.
 // Returns xsize, or -1 (also for an image of 2 bytes per value).
-int putrowBytes(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault = nullptr);
+int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault = nullptr);
 
 // Rows y up to y + rows - 1 of channel z, given one after the other (row y
-// first), as putrowBytes writes them one by one; verbatim rows, which lie
-// one after the other in the file, go in one write.
-int putrowsBytes(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault = nullptr);
+// first), as putrow writes them one by one; verbatim rows, which lie one
+// after the other in the file, go in one write.
+int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault = nullptr);
 
 // Records a packed row of `length` bytes for row y of channel z, appended at
 // the end of the packed data; a row written before counts as wasted bytes.

@@ -73,7 +73,6 @@ TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {
         {"storage 2", verbatimFile({.storage = 2}, pixels), "r", HeaderFault::Storage},
         {"3 bytes per value", verbatimFile({.bpv = 3}, pixels), "r", HeaderFault::BytesPerValue},
         {"run-length tables cut short", cutTables, "r", HeaderFault::Cut},
-        {"read and write at once", verbatimFile({}), "r+", HeaderFault::OpenMode},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,8 +113,6 @@ TEST(ImageOpen, LoadsRunLengthTablesInHostOrder) {
     }
     EXPECT_EQ(image.rleEnd, 512u + 8 * 6);
     EXPECT_EQ(image_seek(image, 1, 2), image.rowStart[5]);  // entry 1 + 2 * 2
-    EXPECT_EQ(image.y, 1);
-    EXPECT_EQ(image.z, 2);
     EXPECT_EQ(Tcl_Tell(chan.get()), image.rowStart[5]);
 }
 
@@ -178,22 +175,27 @@ TEST(ImageOpen, FailedHeaderWriteFails) {
 }
 
 TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {
-    ChannelGuard chan(channelOver(verbatimFile({.bpv = 2, .dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3})));
-    SgiImage image;
-    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(image_seek(image, 1, 2), 692);  // 512 + (1 + 2 * 4) * 10 * 2
-    EXPECT_EQ(image_seek(image, 0, 0), 512);
-    EXPECT_EQ(image_seek(image, 4, 0), -1);
-    EXPECT_EQ(image_seek(image, 0, 3), -1);
-    EXPECT_EQ(image_seek(image, -1, 0), -1);
-    EXPECT_EQ(image.y, 0);  // a refused position records nothing
-    image.header.dimension = 2;
-    EXPECT_EQ(image_seek(image, 3, 0), 512 + 3 * 20);
-    image.header.dimension = 7;
-    EXPECT_EQ(image_seek(image, 1, 1), -1);
-    image.header.dimension = 3;
-    image.header.type = 0x0201;
-    EXPECT_EQ(image_seek(image, 1, 1), -1);
+    struct Case {
+        uint16_t dimension;
+        int y, z;
+        int64_t offset;
+    };
+    // 10 values of 2 bytes a row, 4 rows, 3 channels as the header says;
+    // fewer dimensions store fewer rows, and positions outside are refused.
+    const Case cases[] = {
+        {3, 1, 2, 512 + (1 + 2 * 4) * 20}, {3, 0, 0, 512}, {3, 3, 2, 512 + 11 * 20},
+        {3, 4, 0, -1}, {3, 0, 3, -1}, {3, -1, 0, -1},
+        {2, 3, 0, 512 + 3 * 20}, {2, 3, 2, 512 + 3 * 20},
+        {1, 3, 2, 512},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dimension " << c.dimension << ", row " << c.y << ", channel " << c.z);
+        ChannelGuard chan(channelOver(verbatimFile({.bpv = 2, .dimension = c.dimension, .xsize = 10, .ysize = 4, .zsize = 3})));
+        SgiImage image;
+        ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(image_seek(image, c.y, c.z), c.offset);
+        EXPECT_EQ(Tcl_Tell(chan.get()), c.offset < 0 ? 512 : c.offset);  // a refused position moves nothing
+    }
 }
 
 TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
@@ -210,16 +212,27 @@ TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
     EXPECT_EQ(image.filePosition, 572);
 }
 
-TEST(Cvtimage, TwiceRestoresAndLeavesNameAndColormap) {
+TEST(Cvtimage, TakesEveryNumberOfAFileOrderHeader) {
+    // Every number distinct in each of its bytes, so that a field left out,
+    // or swapped at the wrong width, shows.
+    unsigned char block[kSgiHeaderBlock] = {};
+    const unsigned char fields[] = {0x01, 0xDA, 0x01, 0x02, 0x00, 0x03, 0x12, 0x34, 0x0A, 0xBC, 0x00, 0x04,
+                                    0x01, 0x02, 0x03, 0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0x00, 0x00, 0x10, 0x20};
+    std::memcpy(block, fields, sizeof fields);
+    std::memcpy(block + 24, "a name", 7);
     SgiImage image;
-    SgiHeader &h = image.header;
-    h = SgiHeader{474, 0x0102, 3, 17, 18, 4, 1, 0x01020304, 99, "a name", 0x0A0B0C0D};
-    const SgiHeader before = h;
-    cvtimage(image);
-    EXPECT_EQ(h.magic, swap16(474));
-    EXPECT_EQ(h.maxValue, 0x04030201u);
-    EXPECT_EQ(h.colormap, 0x0A0B0C0D);
+    ASSERT_TRUE(takeHeader(image, block));
+    const SgiHeader &h = image.header;
+    EXPECT_EQ(h.type, 0x0102);
+    EXPECT_EQ(h.dimension, 3);
+    EXPECT_EQ(h.xsize, 0x1234);
+    EXPECT_EQ(h.ysize, 0x0ABC);
+    EXPECT_EQ(h.zsize, 4);
+    EXPECT_EQ(h.minValue, 0x01020304u);
+    EXPECT_EQ(h.maxValue, 0xA1B2C3D4u);
+    EXPECT_EQ(h.wastedBytes, 0x1020u);
     EXPECT_STREQ(h.name, "a name");
-    cvtimage(image);
-    EXPECT_EQ(std::memcmp(&h, &before, sizeof h), 0);
+    // And back: the writer's header is the file's bytes again.
+    if (image.swapBytes) cvtimage(image);
+    EXPECT_EQ(std::memcmp(&image.header, block, sizeof image.header), 0);
 }

@@ -172,12 +172,20 @@ TEST(RleRoundTrip, RandomRowsOfEveryWidthCombination) {
 }
 
 TEST(RleRoundTrip, WorstCaseRowsReachButNeverPassTheBound) {
-    // Pairs never open a repeat packet, so this row is all literals.
-    for (size_t n : {1u, 2u, 3u, 125u, 126u, 127u, 128u, 252u, 253u, 4096u, 65535u}) {
+    // Pairs never open a repeat packet, so all but the last two values are
+    // literals, in packets of 126; the last two differ, so each goes into a
+    // repeat packet of its own: the bound, exactly, for every n of 3 or more.
+    for (size_t n : {3u, 4u, 125u, 126u, 127u, 128u, 129u, 252u, 253u, 4096u, 65535u}) {
         U8 row(n);
         for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>((i / 2) % 251);
+        row[n - 1] = static_cast<uint8_t>(row[n - 2] + 1);
         U8 packed(rleBoundUnits(n));
         const size_t units = image_rle_compact(row.data(), 1, packed.data(), 1, n);
+        EXPECT_EQ(units, n + (n - 2 + 125) / 126 + 3) << n;
+        // The bound counts a header for every 126 of all n values.
+        if (n % 126 != 1 && n % 126 != 2) {
+            EXPECT_EQ(units, rleBoundUnits(n)) << n;
+        }
         EXPECT_LE(units, rleBoundUnits(n)) << n;
         U8 back(n);
         EXPECT_EQ(image_rle_expand(packed.data(), units, 1, back.data(), n, 1), static_cast<long>(n));

@@ -15,7 +15,7 @@ struct OpenReader {
     explicit OpenReader(const Bytes &bytes) : chan(channelOver(bytes)) {
         EXPECT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
         const size_t values = size_t{file.image.header.xsize} * (file.image.header.zsize + 1u);
-        file.valueRow = tclAllocArray<uint16_t>(values);
+        file.valueRow = allocateArray<uint16_t>(values);
     }
     // Reads into a row of 0xEE bytes, so that untouched bytes show.
     Bytes read(int channel, int stride, int fileRow, int count, int *ok, RowFault *fault = nullptr) {
@@ -44,6 +44,17 @@ TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
     EXPECT_EQ(r.read(1, 2, 1, 4, &ok), (Bytes{0xEE, 13, 0xEE, 14, 0xEE, 15, 0xEE, 16}));
     EXPECT_EQ(r.read(0, 2, 0, 2, &ok), (Bytes{1, 0xEE, 2, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
     EXPECT_EQ(r.file.image.filePosition, 512 + 4);  // the whole row was read
+}
+
+TEST(ReadChannel, FourBytePixelsTakeEachChannelInItsOwnByte) {
+    // The photo reader's own form: Tk's four bytes a pixel, one channel each
+    // call, the other bytes as they were; count may stop short of the row.
+    const Bytes b = verbatimFile({.dimension = 3, .xsize = 5, .ysize = 1, .zsize = 4},
+                                 {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 31, 32, 33, 34, 35});
+    OpenReader r(b);
+    Bytes row(20, 0xEE);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(readChannel(r.file, row.data(), c, 4, 0, c == 3 ? 3 : 5), 1);
+    EXPECT_EQ(row, (Bytes{1, 11, 21, 31, 2, 12, 22, 32, 3, 13, 23, 33, 4, 14, 24, 0xEE, 5, 15, 25, 0xEE}));
 }
 
 TEST(ReadChannel, FewerDimensionsRepeatTheirRows) {
@@ -142,7 +153,7 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
     Tcl_SetChannelOption(nullptr, chan.get(), "-translation", "binary");
     SgiFile file;
     ASSERT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
-    file.valueRow = tclAllocArray<uint16_t>(4);
+    file.valueRow = allocateArray<uint16_t>(4);
     Bytes row(4, 0xEE);
     RowFault fault;
     // The file's length is known: the row it cuts is not even read.
