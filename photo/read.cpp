@@ -160,12 +160,17 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
 int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &damaged) {
     const std::string where = "\": row " + std::to_string(damaged.row) + " of channel " +
                               std::to_string(damaged.channel);
-    if (damaged.fault == RowFault::ReadFailed) {
+    switch (kindOf(damaged.fault)) {
+    case FaultKind::System:
         Tcl_SetErrno(damaged.error);
         return posixError(interp, {"couldn't read sgi image \"", fileName, where.c_str(), " cannot be read"});
+    case FaultKind::Damage:
+        return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
+                                            " is damaged (", rowFaultText(damaged.fault), ")"});
+    default:
+        return sgiError(interp, "INTERNAL", {"couldn't read sgi image \"", fileName, where.c_str(), ": ",
+                                             rowFaultText(damaged.fault)});
     }
-    return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
-                                        " is damaged (", rowFaultText(damaged.fault), ")"});
 }
 
 // The photo's size once it holds the region: it only ever grows.
@@ -200,7 +205,9 @@ int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
 }
 
 int openError(Tcl_Interp *interp, const char *fileName, HeaderFault fault) {
-    return sgiError(interp, fault == HeaderFault::NoMemory ? "MEMORY" : "HEADER",
+    const FaultKind kind = kindOf(fault);
+    if (kind == FaultKind::System) return posixError(interp, {"couldn't read sgi image \"", fileName, "\""});
+    return sgiError(interp, kind == FaultKind::Memory ? "MEMORY" : "HEADER",
                     {"couldn't read sgi image \"", fileName, "\": ", headerFaultText(fault)});
 }
 

@@ -73,10 +73,14 @@ int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBl
 }
 
 int writeError(Tcl_Interp *interp, const char *fileName, RowFault fault = RowFault::WriteFailed) {
-    if (fault == RowFault::PackedPastLimit)
+    switch (kindOf(fault)) {
+    case FaultKind::Limit:
         return sgiError(interp, "LIMIT", {"couldn't write sgi image \"", fileName, "\": ",
                                           rowFaultText(fault), "; write it with -compression none"});
-    return posixError(interp, {"error writing \"", fileName, "\""});
+    case FaultKind::System: return posixError(interp, {"error writing \"", fileName, "\""});
+    default:
+        return sgiError(interp, "INTERNAL", {"couldn't write sgi image \"", fileName, "\": ", rowFaultText(fault)});
+    }
 }
 
 const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
@@ -241,6 +245,9 @@ int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataH
     return writeImage(interp, fileName, handle->chan, *block, request);
 }
 
+// ChnWrite and StringWrite check the request before they open anything, so
+// that a bad one never truncates a file; CommonWrite, which both end in,
+// checks it again (it is cheap, and CommonWrite stands alone).
 int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block,
                   const std::string *name) {
     return guardedProc(interp, [&] {
@@ -248,7 +255,8 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
         if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         ChannelGuard out(OpenChannel(interp, fileName, kFilePermissions));
         if (!out) return TCL_ERROR;
-        const int result = writeImage(interp, fileName, out.get(), *block, request);
+        DataHandle handle = ChannelHandle(out.get());
+        const int result = CommonWrite(interp, fileName, format, &handle, block, name);
         // Buffered bytes reach the disk only now, so a full disk may show here.
         if (out.close(nullptr) != TCL_OK && result == TCL_OK) return writeError(interp, fileName);
         return result;
@@ -264,7 +272,8 @@ int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *bl
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        if (writeImage(interp, temp.name(), out.get(), *block, request) != TCL_OK) return TCL_ERROR;
+        DataHandle handle = ChannelHandle(out.get());
+        if (CommonWrite(interp, temp.name(), format, &handle, block, name) != TCL_OK) return TCL_ERROR;
         if (out.close(nullptr) != TCL_OK) return writeError(interp, temp.name());
         if (encodeFile(interp, temp, *block, text.get()) != TCL_OK) return TCL_ERROR;
         Tcl_DStringResult(interp, &text.get());

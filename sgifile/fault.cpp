@@ -36,3 +36,25 @@ const char *rowFaultText(RowFault fault) {
     }
     return "it is damaged";
 }
+
+FaultKind kindOf(HeaderFault fault) {
+    switch (fault) {
+    case HeaderFault::NoFault: return FaultKind::NoFault;
+    case HeaderFault::NoMemory: return FaultKind::Memory;
+    case HeaderFault::WriteFailed: return FaultKind::System;
+    default: return FaultKind::Damage;
+    }
+}
+
+FaultKind kindOf(RowFault fault) {
+    switch (fault) {
+    case RowFault::NoFault: return FaultKind::NoFault;
+    case RowFault::ReadFailed:
+    case RowFault::WriteFailed: return FaultKind::System;
+    case RowFault::PackedPastLimit: return FaultKind::Limit;
+    case RowFault::NotOpen:
+    case RowFault::OutsideImage: return FaultKind::Misuse;
+    default: return FaultKind::Damage;
+    }
+}
+

@@ -40,3 +40,11 @@ enum class RowFault : uint8_t {
 // "its length is past the end of the file" and the like, the reason in
 // "row Y of channel Z is damaged (REASON)".
 const char *rowFaultText(RowFault fault);
+
+// What kind of fault it is, which decides the message and the error code:
+// damage in the file, a failed system call (errno tells which), memory, the
+// format's own limit, or a call the layer does not take (a fault of ours).
+enum class FaultKind : uint8_t { NoFault, Damage, System, Memory, Limit, Misuse };
+FaultKind kindOf(HeaderFault fault);
+FaultKind kindOf(RowFault fault);
+

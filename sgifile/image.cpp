@@ -28,7 +28,7 @@ HeaderFault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, 
     h.ysize = dim > 1 ? ysize : 1;
     h.zsize = dim > 2 ? zsize : 1;
     h.dimension = h.zsize != 1 ? 3 : (h.ysize != 1 ? 2 : 1);
-    h.minValue = 10000000;
+    h.minValue = kMinValueUnset;
     h.maxValue = 0;
     std::memset(h.name, 0, sizeof h.name);
     std::strcpy(h.name, "no name");

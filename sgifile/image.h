@@ -58,6 +58,9 @@ inline constexpr uint16_t kTypeRunLength8 = kStorageRunLength | 1;
 // Open modes kept in SgiImage::flags.
 inline constexpr uint16_t kOpenWrite = 1;
 inline constexpr uint16_t kOpenRead = 2;
+// The writer's smallest value before any row: above every 1- and 2-byte
+// value, so that the first row's smallest replaces it.
+inline constexpr uint32_t kMinValueUnset = 10000000;
 // Marks a row that was never written in the row-length table.
 inline constexpr int32_t kRowNotWritten = -1;
 
@@ -110,9 +113,11 @@ struct SgiFile {
     size_t channelRowBytes() const { return image.header.xsize + size_t{ReadWindows::kSlack}; }
 };
 
-// Bytes of rowBuffer for a row of xsize values.  Covers the encoder's worst
-// case in 1- and 2-byte packets, and a row packed one value per packet
-// (2 units a value, plus the terminator), which other encoders may write.
+// Bytes of rowBuffer for a row of xsize values, the longest stored row the
+// reader takes.  ×4: a row packed one value per packet in 2-byte units
+// (a header and a value, 4 bytes a value), which other encoders may write;
+// xsize/64 and 8: room to spare past that (the terminator, and the headers
+// of the encoder's own worst case, one per 126 values, well inside it).
 inline size_t rowBufferBytes(uint16_t xsize) {
     return (static_cast<size_t>(xsize) + xsize / 64) * 4 + 8;
 }

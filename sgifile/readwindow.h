@@ -40,7 +40,8 @@ public:
     // The n bytes at offset of the channel (whose length, if known, is
     // fileSize, else -1), fetched for `stream` (a channel number); null with
     // the reason in fault when they cannot all be had.  The bytes stay
-    // valid until the next fetch.
+    // valid until the next fetch (readChannel places a row before it
+    // fetches another).
     const uint8_t *fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n, int stream,
                          RowFault &fault);
     // Where the channel stands after the last read; -1 after a failed one.

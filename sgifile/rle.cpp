@@ -106,6 +106,9 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
 // as compact() but with the row's comparisons made once, many at a time:
 // bit i of `equal` says v[i] == v[i + 1], bit i of `triple` that a run of
 // three starts at i.  The packets then come from scanning those bits.
+// Measured with bench/codec_bench against compact() on the same bytes:
+// 699-712 against 677-691 MB/s on the rendered picture, 4.4-4.6 against
+// 1.3-1.6 GB/s on noise.
 class ByteRuns {
 public:
     ByteRuns(const uint8_t *v, size_t n) : n_(n) {

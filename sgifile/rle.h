@@ -13,10 +13,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// Largest count the encoder writes; the decoder also accepts 127.
+// Largest count the encoder writes: 126, as every file of ours has had it
+// (the tests and other tools' comparisons pin those bytes); the count's 7
+// bits allow 127, which the decoder accepts.
 inline constexpr unsigned kRleMaxCount = 126;
 
-// Units a packed row of n values can take at most.
+// Units a packed row of n values can take at most: the n values, a literal
+// header for every 126 of them, and 3: the terminator, and the last two
+// values, which the encoder puts in repeat packets of their own (2 units
+// for 1 value each, one more than as literals).
 inline constexpr size_t rleBoundUnits(size_t n) { return n + (n + 125) / 126 + 3; }
 
 // Packs n values (valueWidth bytes each) into packets of packetWidth bytes.
@@ -36,7 +41,9 @@ inline constexpr long kRleBadWidth = -3;       // a width is not 1 or 2
 inline constexpr size_t kRlePadding = 16;
 
 // Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
-// most capacity values.  Returns the number of values written (a row may
+// most capacity values.  Units wider than the values (2-byte packets into
+// 1-byte values) keep their low byte: the reader, whose rule is the high
+// byte, unpacks 2-byte rows into 16-bit values and reduces them itself.  Returns the number of values written (a row may
 // state fewer than capacity; one without a terminator must give exactly
 // capacity), or one of the negative results above.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,

@@ -146,7 +146,7 @@ TEST(ImageOpen, WritingReservesAZeroHeaderBlockAndEmptyTables) {
     ASSERT_EQ(imageopen(chan.get(), image, "w", kTypeRunLength8, 3, 5, 4, 3), 1);
     EXPECT_EQ(image.header.magic, kSgiMagic);
     EXPECT_EQ(image.swapBytes, hostIsLittleEndian() ? 1 : 0);
-    EXPECT_EQ(image.header.minValue, 10000000u);
+    EXPECT_EQ(image.header.minValue, kMinValueUnset);
     EXPECT_EQ(image.header.maxValue, 0u);
     EXPECT_STREQ(image.header.name, "no name");
     EXPECT_EQ(image.rleEnd, 608u);
