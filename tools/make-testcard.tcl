@@ -1,10 +1,13 @@
-# Renders the sample test card as a verbatim RGBA SGI file: colour bars,
-# a grey ramp, a noise strip and a soft-edged disc, with transparent rounded
-# corners, so that it exercises flat areas, gradients, noise and alpha.
-# Usage: tclsh make-testcard.tcl OUT.sgi
+# Renders the sample test card, tools/samples/testcard.rgba, byte for byte:
+# colour bars, a grey ramp, a noise strip and a soft-edged disc, with
+# transparent rounded corners, so that it exercises flat areas, gradients,
+# noise and alpha.  The picture is drawn as a verbatim RGBA SGI image, then
+# written run-length by the package, as the sample is (and, if asked, as
+# PNG, as testcard.png is).
+# Usage: tclsh make-testcard.tcl OUT.rgba [OUT.png]   (with pixolt::sgi on TCLLIBPATH)
 set width 256
 set height 192
-set out [lindex $argv 0]
+lassign $argv out png
 
 set bars {{255 255 255} {255 255 0} {0 255 255} {0 255 0} {255 0 255} {255 0 0} {0 0 255} {0 0 0}}
 
@@ -46,9 +49,16 @@ for {set y [expr {$height - 1}]} {$y >= 0} {incr y -1} {
     }
     foreach c {0 1 2 3} { lset planes $c [concat [lindex $planes $c] [lindex $rows $c]] }
 }
-set header [binary format a512 [binary format SccSSSSIIIa80I 474 0 1 3 $width $height 4 0 255 0 \
-    "pixolt test card" 0]]
-set f [open $out wb]
-puts -nonewline $f $header
-foreach plane $planes { puts -nonewline $f [binary format c* $plane] }
-close $f
+# "no name", the name the package writes, so that Tk 9, which hands the
+# name read on to the write, gives the same bytes as Tk 8.6.
+set verbatim [binary format a512 [binary format SccSSSSIIIa80I 474 0 1 3 $width $height 4 0 255 0 \
+    "no name" 0]]
+foreach plane $planes { append verbatim [binary format c* $plane] }
+
+package require Tk
+wm withdraw .
+package require pixolt::sgi
+set card [image create photo -data $verbatim -format sgi]
+$card write $out -format sgi
+if {$png ne ""} { $card write $png -format png }
+exit
