@@ -19,7 +19,7 @@
 #include "../../photo/read.h"
 #include "../../sgifile/rle.h"
 #include "fake_photo.h"
-#include "memory_channel.h"
+#include "../helper/memory_channel.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "../../photo/match.h"
 #include "../../photo/read.h"
 #include "fake_photo.h"
-#include "memory_channel.h"
+#include "../helper/memory_channel.h"
 #include "oracle.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "../../photo/read.h"
 #include "../../photo/write.h"
 #include "fake_photo.h"
-#include "memory_channel.h"
+#include "../helper/memory_channel.h"
 #include "oracle.h"
 
 namespace {

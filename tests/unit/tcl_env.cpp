@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "../../module/pixolt.h"
+#include "../helper/memory_channel.h"
 
 extern "C" int Pixoltsgi_Init(Tcl_Interp *interp);
 
@@ -126,101 +127,26 @@ Tcl_Channel channelForWriting(const std::string &path) { return openBinary(path,
 
 namespace {
 
-const char *const kMemoryChannel = R"tcl(
-namespace eval memchan {
-    variable data ""
-    variable pos 0
-    variable failReadAt -1
-    variable failWriteAt -1
-    variable reads 0
-    proc touches {at n} {
-        variable pos
-        expr {$at >= 0 && $at >= $pos && $at < $pos + $n}
-    }
-    proc handler {cmd chan args} {
-        variable data
-        variable pos
-        variable reads
-        variable failReadAt
-        variable failWriteAt
-        switch -- $cmd {
-            initialize { return {initialize finalize watch read write seek} }
-            finalize - watch { return }
-            read {
-                incr reads
-                set n [lindex $args 0]
-                if {[touches $failReadAt $n]} {
-                    set failReadAt -1
-                    error "input/output error"
-                }
-                set bytes [string range $data $pos [expr {$pos + $n - 1}]]
-                incr pos [string length $bytes]
-                return $bytes
-            }
-            write {
-                set bytes [lindex $args 0]
-                if {[touches $failWriteAt [string length $bytes]]} { error "disk quota exceeded" }
-                if {$pos > [string length $data]} {
-                    append data [string repeat \0 [expr {$pos - [string length $data]}]]
-                }
-                set end [expr {$pos + [string length $bytes]}]
-                set data [string range $data 0 [expr {$pos - 1}]]$bytes[string range $data $end end]
-                set pos $end
-                return [string length $bytes]
-            }
-            seek {
-                lassign $args offset base
-                switch -- $base {
-                    start { set pos $offset }
-                    current { incr pos $offset }
-                    end { set pos [expr {[string length $data] + $offset}] }
-                }
-                return $pos
-            }
-        }
-    }
-}
-)tcl";
-
-void defineMemoryChannel() {
-    static bool defined = false;
-    if (!defined) defined = Tcl_Eval(theInterp, kMemoryChannel) == TCL_OK;
-}
+// The one in-memory channel of the tests, shared with the fuzz targets.
+MemoryFile theMemoryFile;
 
 }  // namespace
 
 Tcl_Channel memoryChannel(const Bytes &bytes) {
-    defineMemoryChannel();
-    Tcl_SetVar2Ex(theInterp, "memchan::data", nullptr,
-                  Tcl_NewByteArrayObj(bytes.data(), static_cast<Tcl_Size>(bytes.size())), 0);
-    if (Tcl_Eval(theInterp, "set memchan::pos 0; set memchan::reads 0; chan create {read write} memchan::handler") != TCL_OK)
-        return nullptr;
-    Tcl_Channel chan = Tcl_GetChannel(theInterp, Tcl_GetStringResult(theInterp), nullptr);
-    Tcl_SetChannelOption(theInterp, chan, "-translation", "binary");
-    // Owned by the caller alone, as the channels that OpenChannel gives.
-    Tcl_DetachChannel(theInterp, chan);
-    Tcl_ResetResult(theInterp);
-    return chan;
+    theMemoryFile.bytes = bytes;
+    theMemoryFile.position = 0;
+    theMemoryFile.reads = 0;
+    return openMemoryFile(theMemoryFile);
 }
 
 void failMemoryChannelAt(int64_t readAt, int64_t writeAt) {
-    defineMemoryChannel();
-    Tcl_SetVar2Ex(theInterp, "memchan::failReadAt", nullptr, Tcl_NewWideIntObj(readAt), 0);
-    Tcl_SetVar2Ex(theInterp, "memchan::failWriteAt", nullptr, Tcl_NewWideIntObj(writeAt), 0);
+    theMemoryFile.failReadAt = readAt;
+    theMemoryFile.failWriteAt = writeAt;
 }
 
-int memoryChannelReads() {
-    int reads = 0;
-    Tcl_GetIntFromObj(nullptr, Tcl_GetVar2Ex(theInterp, "memchan::reads", nullptr, 0), &reads);
-    return reads;
-}
+int memoryChannelReads() { return theMemoryFile.reads; }
 
-Bytes memoryChannelBytes() {
-    Tcl_Size length = 0;
-    const unsigned char *bytes =
-        Tcl_GetByteArrayFromObj(Tcl_GetVar2Ex(theInterp, "memchan::data", nullptr, 0), &length);
-    return Bytes(bytes, bytes + length);
-}
+Bytes memoryChannelBytes() { return theMemoryFile.bytes; }
 
 std::string captureStdout(const std::function<void()> &action) {
     const std::string path = tempPath("stdout.txt");

@@ -11,9 +11,11 @@ MemoryFile &fileOf(void *instance) { return *static_cast<MemoryFile *>(instance)
 
 int inputProc(void *instance, char *buf, int toRead, int *errorCode) {
     MemoryFile &f = fileOf(instance);
+    ++f.reads;
     const auto size = static_cast<int64_t>(f.bytes.size());
     const int64_t n = std::max<int64_t>(0, std::min<int64_t>(toRead, size - f.position));
     if (f.failReadAt >= f.position && f.failReadAt < f.position + std::max<int64_t>(n, 1)) {
+        f.failReadAt = -1;  // once, as a disk's passing fault
         *errorCode = EIO;
         return -1;
     }
@@ -22,8 +24,12 @@ int inputProc(void *instance, char *buf, int toRead, int *errorCode) {
     return static_cast<int>(n);
 }
 
-int outputProc(void *instance, const char *buf, int toWrite, int *) {
+int outputProc(void *instance, const char *buf, int toWrite, int *errorCode) {
     MemoryFile &f = fileOf(instance);
+    if (f.failWriteAt >= f.position && f.failWriteAt < f.position + toWrite) {
+        *errorCode = EDQUOT;
+        return -1;
+    }
     const size_t end = static_cast<size_t>(f.position) + static_cast<size_t>(toWrite);
     if (end > f.bytes.size()) f.bytes.resize(end);
     std::memcpy(f.bytes.data() + f.position, buf, static_cast<size_t>(toWrite));
