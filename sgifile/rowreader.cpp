@@ -130,18 +130,19 @@ template <int C> void placeInQuads(const uint8_t *bytes, uint8_t *pixels, int co
     }
 }
 
+// The destination ends at the last pixel's byte `channel`: whole quads for
+// all pixels but the last, which takes its one byte alone.
 void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int count) {
     if (stride == 1) return static_cast<void>(std::memcpy(row + channel, bytes, static_cast<size_t>(count)));
-    if (stride == 4 && hostIsLittleEndian()) {
-        switch (channel) {
-        case 0: return placeInQuads<0>(bytes, row, count);
-        case 1: return placeInQuads<1>(bytes, row, count);
-        case 2: return placeInQuads<2>(bytes, row, count);
-        case 3: return placeInQuads<3>(bytes, row, count);
-        default: break;
-        }
+    if (stride != 4 || !hostIsLittleEndian() || channel > 3 || count < 2) return place(bytes, row + channel, stride, count);
+    const int quads = count - 1;
+    switch (channel) {
+    case 0: placeInQuads<0>(bytes, row, quads); break;
+    case 1: placeInQuads<1>(bytes, row, quads); break;
+    case 2: placeInQuads<2>(bytes, row, quads); break;
+    default: placeInQuads<3>(bytes, row, quads); break;
     }
-    place(bytes, row + channel, stride, count);
+    row[channel + 4 * static_cast<size_t>(quads)] = bytes[quads];
 }
 
 const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &fault) {

@@ -212,7 +212,7 @@ TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
     EXPECT_EQ(image.filePosition, 572);
 }
 
-TEST(Cvtimage, TakesEveryNumberOfAFileOrderHeader) {
+TEST(Cvtimage, BringsAHeaderToHostOrderAndBackToTheFilesBytes) {
     // Every number distinct in each of its bytes, so that a field left out,
     // or swapped at the wrong width, shows.
     unsigned char block[kSgiHeaderBlock] = {};
@@ -222,16 +222,10 @@ TEST(Cvtimage, TakesEveryNumberOfAFileOrderHeader) {
     std::memcpy(block + 24, "a name", 7);
     SgiImage image;
     ASSERT_TRUE(takeHeader(image, block));
-    const SgiHeader &h = image.header;
-    EXPECT_EQ(h.type, 0x0102);
-    EXPECT_EQ(h.dimension, 3);
-    EXPECT_EQ(h.xsize, 0x1234);
-    EXPECT_EQ(h.ysize, 0x0ABC);
-    EXPECT_EQ(h.zsize, 4);
-    EXPECT_EQ(h.minValue, 0x01020304u);
-    EXPECT_EQ(h.maxValue, 0xA1B2C3D4u);
-    EXPECT_EQ(h.wastedBytes, 0x1020u);
-    EXPECT_STREQ(h.name, "a name");
+    // Each field at its own width (the fields one by one: BigEndianFileIsConvertedOnThisHost).
+    EXPECT_EQ(image.header.xsize, 0x1234);
+    EXPECT_EQ(image.header.maxValue, 0xA1B2C3D4u);
+    EXPECT_STREQ(image.header.name, "a name");
     // And back: the writer's header is the file's bytes again.
     if (image.swapBytes) cvtimage(image);
     EXPECT_EQ(std::memcmp(&image.header, block, sizeof image.header), 0);

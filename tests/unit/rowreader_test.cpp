@@ -1,5 +1,6 @@
 // The channel row reader: value reduction, placement, run-length rows and
 // every way a stored row can be damaged.
+#include <memory>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,16 @@ TEST(ReadChannel, FourBytePixelsTakeEachChannelInItsOwnByte) {
     Bytes row(20, 0xEE);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(readChannel(r.file, row.data(), c, 4, 0, c == 3 ? 3 : 5), 1);
     EXPECT_EQ(row, (Bytes{1, 11, 21, 31, 2, 12, 22, 32, 3, 13, 23, 33, 4, 14, 24, 0xEE, 5, 15, 25, 0xEE}));
+    // A destination that ends at the last pixel's own byte, as the contract
+    // allows: nothing is touched past it (AddressSanitizer would see it).
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        auto exact = std::make_unique<uint8_t[]>(static_cast<size_t>(c + 4 * 4 + 1));
+        std::fill_n(exact.get(), c + 17, uint8_t{0xEE});
+        EXPECT_EQ(readChannel(r.file, exact.get(), c, 4, 0, 5), 1);
+        EXPECT_EQ(exact[static_cast<size_t>(c + 16)], 10 * c + 5);
+        EXPECT_EQ(exact[static_cast<size_t>(c)], 10 * c + 1);
+    }
 }
 
 TEST(ReadChannel, FewerDimensionsRepeatTheirRows) {
