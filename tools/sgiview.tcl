@@ -61,9 +61,10 @@ proc sgiview::folderFiles {dir} {
 proc sgiview::status {text} { .status configure -text $text }
 
 proc sgiview::build {} {
+    variable thumbSize
     wm title . sgiview
     ttk::frame .strip
-    canvas .strip.c -height [expr {$sgiview::thumbSize + 24}] -xscrollcommand {.strip.x set} -highlightthickness 0
+    canvas .strip.c -height [expr {$thumbSize + 24}] -xscrollcommand {.strip.x set} -highlightthickness 0
     ttk::scrollbar .strip.x -orient horizontal -command {.strip.c xview}
     pack .strip.c -fill x
     pack .strip.x -fill x
