@@ -50,22 +50,40 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
     return block;
 }
 
-// Where channel c of a file with `channels` channels lands in Tk's four
-// bytes: grey in byte 0 (copied to green and blue after), colour in its own
-// byte, alpha in byte 3.  readChannel puts channel c at byte c from the row
-// it is given, so the row is moved for alpha.
-uint8_t *channelDestination(uint8_t *row, int channels, int c) {
-    const bool alpha = (channels == 2 && c == 1) || c == 3;
-    return alpha ? row + (3 - c) : row;
+// Four 8-bit channel rows into one row of Tk's pixels: the form the
+// compiler interleaves many pixels at a time.
+void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
+                const uint8_t *alpha, int n) {
+    for (int x = 0; x < n; ++x) {
+        uint8_t *px = out + static_cast<size_t>(x) * kPixelBytes;
+        px[0] = red[x];
+        px[1] = green[x];
+        px[2] = blue[x];
+        px[3] = alpha[x];
+    }
 }
 
-// Grey rows give green and blue the red byte.
-void greyToRgb(uint8_t *__restrict row, int n) {
-    for (int x = 0; x < n; ++x) {
-        uint8_t *px = row + static_cast<size_t>(x) * kPixelBytes;
-        px[1] = px[0];
-        px[2] = px[0];
+// The channel rows of one file row, each read by readChannel into a plane
+// of its own, side by side in Tk's four bytes a pixel: grey (1 or 2
+// channels) to red, green and blue; alpha from the last of 2 or 4 channels
+// with the matte setting on, else from the plane `opaque`, 255 throughout.
+struct Planes {
+    HeapArray<uint8_t> bytes;
+    size_t width;
+    uint8_t *plane(int c) const { return bytes.get() + static_cast<size_t>(c) * width; }
+    uint8_t *opaque() const { return plane(kMaxChannels); }
+    void interleaveInto(uint8_t *out, int channels, bool matte, int n) const {
+        const bool grey = channels <= 2;
+        const bool withAlpha = matte && (channels == 2 || channels == 4);
+        interleave(out, plane(0), plane(grey ? 0 : 1), plane(grey ? 0 : 2),
+                   withAlpha ? plane(channels - 1) : opaque(), n);
     }
+};
+
+Planes planesFor(size_t width) {
+    Planes p{allocateArray<uint8_t>((kMaxChannels + 1) * uint64_t{width}), width};
+    std::memset(p.opaque(), 255, width);
+    return p;
 }
 
 // The alpha bytes (byte 3) of `width` four-byte pixels folded together with
@@ -118,37 +136,32 @@ struct DamagedRow {
     int error = 0;  // errno of a failed read
 };
 
-// Reads the rows of the region from the top down, each channel into its
-// byte of pixelRow, and puts every row that was read whole.  Rows above the
-// region are not read: nothing of them would be put.  Alpha is 255 where
-// no channel gives it: without one, or with the matte setting off, when the
-// alpha channel is read (a damaged one still keeps the row out) but none
-// of it placed.
+// Reads the rows of the region from the top down, every channel of a row
+// into its plane, and puts every row that was read whole, its channels
+// side by side in pixelRow.  Rows above the region are not read: nothing of
+// them would be put.
 int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
              Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
     file.valueRow = allocateArray<uint16_t>(h.xsize);
     file.pixelRow = allocateArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
-    uint8_t *row = file.pixelRow.get();
-    std::memset(row, 255, static_cast<size_t>(kPixelBytes) * h.xsize);
+    const Planes planes = planesFor(h.xsize);
     Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
     const int pixels = srcX + region.width;  // the columns the block reaches
-    const bool hasAlpha = channels == 2 || channels == 4;
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
         bool whole = true;
         for (int c = 0; c < channels && whole; ++c) {
             RowFault fault;
-            const bool placed = !(hasAlpha && c == channels - 1) || matte;
-            whole = readChannel(file, channelDestination(row, channels, c), c, kPixelBytes, fileRow,
-                                placed ? pixels : 0, &fault) != 0;
+            // readChannel puts channel c's values from byte c on: the plane, c bytes back.
+            whole = readChannel(file, planes.plane(c) - c, c, 1, fileRow, pixels, &fault) != 0;
             if (!whole && damaged.fault == RowFault::NoFault)
                 damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
         }
         if (!whole) continue;
-        if (channels <= 2) greyToRgb(row, pixels);
+        planes.interleaveInto(file.pixelRow.get(), channels, matte, pixels);
         const int y = destY + i - srcY;
         const int rule = matte ? compositeRuleFor(photo, block, destX, y) : TK_PHOTO_COMPOSITE_SET;
         if (PutPhotoBlock(interp, photo, &block, destX, y, region.width, 1, rule) != TCL_OK)

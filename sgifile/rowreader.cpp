@@ -116,33 +116,11 @@ void place(const uint8_t *bytes, uint8_t *dst, int stride, int count) {
     for (int i = 0; i < count; ++i) dst[static_cast<size_t>(i) * stride] = bytes[i];
 }
 
-// Byte C of every 4-byte pixel, done a whole pixel at a time with C known
-// to the compiler: a form it turns into vector blends, where byte stores
-// one by one are slow.
-template <int C> void placeInQuads(const uint8_t *bytes, uint8_t *pixels, int count) {
-    constexpr unsigned shift = 8 * C;
-    constexpr uint32_t keep = ~(uint32_t{0xFF} << shift);
-    for (int i = 0; i < count; ++i) {
-        uint32_t quad;
-        std::memcpy(&quad, pixels + 4 * static_cast<size_t>(i), 4);
-        quad = (quad & keep) | (uint32_t{bytes[i]} << shift);
-        std::memcpy(pixels + 4 * static_cast<size_t>(i), &quad, 4);
-    }
-}
-
-// The destination ends at the last pixel's byte `channel`: whole quads for
-// all pixels but the last, which takes its one byte alone.
+// Values one after the other (stride 1, the photo reader's planes) are one
+// copy; any other stride goes byte by byte.
 void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int count) {
     if (stride == 1) return static_cast<void>(std::memcpy(row + channel, bytes, static_cast<size_t>(count)));
-    if (stride != 4 || !hostIsLittleEndian() || channel > 3 || count < 2) return place(bytes, row + channel, stride, count);
-    const int quads = count - 1;
-    switch (channel) {
-    case 0: placeInQuads<0>(bytes, row, quads); break;
-    case 1: placeInQuads<1>(bytes, row, quads); break;
-    case 2: placeInQuads<2>(bytes, row, quads); break;
-    default: placeInQuads<3>(bytes, row, quads); break;
-    }
-    row[channel + 4 * static_cast<size_t>(quads)] = bytes[quads];
+    place(bytes, row + channel, stride, count);
 }
 
 const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &fault) {
