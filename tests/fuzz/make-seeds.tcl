@@ -15,7 +15,7 @@ set n 0
 foreach zsize {1 2 3 4} {
     foreach bpv {1 2} {
         foreach rle {0 1} {
-            set order [expr {$zsize % 2 ? "big" : "host"}]
+            set order [expr {$zsize % 2 ? "big" : "little"}]
             set picture [sgi::picture 5 3 $zsize [expr {$bpv == 2 ? 65535 : 255}] $zsize]
             set bytes [sgi::build $picture -bpv $bpv -rle $rle -order $order]
             set name z${zsize}-b${bpv}-[expr {$rle ? "rle" : "verbatim"}]-$order

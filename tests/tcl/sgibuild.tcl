@@ -7,7 +7,7 @@ namespace eval sgi {}
 # ysize rows from the bottom row up, each a list of xsize values.  Options:
 #   -bpv 1|2         bytes per value
 #   -rle 0|1         run-length or verbatim
-#   -order big|host  byte order of every number (host is little-endian here)
+#   -order big|little  byte order of every number
 #   -dimension n     as stored; fewer dimensions store fewer rows
 #   -layout channel|row|rowup|channeldown   order of the packed rows: all
 #                    rows of channel 0 first, from row 0 up (as most tools
@@ -101,7 +101,7 @@ proc sgi::range {n} {
 
 # A 512-byte header block: the fields given (magic storage bpv dimension
 # xsize ysize zsize min max wasted name colormap), the rest as most files
-# have them, in big-endian or this host's (little-endian) order.
+# have them, big-endian or little-endian.
 proc sgi::header {fields {order big}} {
     set f [dict merge {magic 474 storage 0 bpv 1 dimension 3 xsize 1 ysize 1 zsize 1
         min 0 max 255 wasted 0 name test colormap 0} $fields]

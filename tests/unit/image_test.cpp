@@ -41,14 +41,18 @@ TEST(ImageOpen, BigEndianFileIsConvertedOnThisHost) {
     EXPECT_EQ(Tcl_Tell(chan.get()), 512);
 }
 
-TEST(ImageOpen, HostOrderFileIsTakenAsItIs) {
-    ChannelGuard chan(channelOver(verbatimFile({.dimension = 2, .xsize = 640, .ysize = 480, .hostOrder = true})));
-    SgiImage image;
-    ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(image.swapBytes, 0);
-    EXPECT_EQ(image.header.xsize, 640);
-    EXPECT_EQ(image.header.ysize, 480);
-    EXPECT_EQ(image.header.type, 0x0001);
+TEST(ImageOpen, EitherByteOrderIsTakenTheOtherThanTheHostsSwapped) {
+    // One of the two is this host's order and the other not, on every host.
+    for (const bool little : {false, true}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        ChannelGuard chan(channelOver(verbatimFile({.dimension = 2, .xsize = 640, .ysize = 480, .littleEndian = little})));
+        SgiImage image;
+        ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+        EXPECT_EQ(image.swapBytes, little != hostIsLittleEndian() ? 1 : 0);
+        EXPECT_EQ(image.header.xsize, 640);
+        EXPECT_EQ(image.header.ysize, 480);
+        EXPECT_EQ(image.header.type, 0x0001);
+    }
 }
 
 TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {

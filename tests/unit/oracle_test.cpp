@@ -35,9 +35,9 @@ TEST(Oracle, DecodesVerbatimFilesOfEveryDimension) {
 TEST(Oracle, TwoByteValuesGiveTheirHighByteInEitherOrder) {
     const Bytes big = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 2, .ysize = 1}, {0x12, 0xAB, 0x00, 0xFF});
     EXPECT_EQ(decodeSgi(big, true).rgba, rgba({0x12, 0x12, 0x12, 255, 0, 0, 0, 255}));
-    const Bytes host = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 2, .ysize = 1, .hostOrder = true},
+    const Bytes little = verbatimFile({.bpv = 2, .dimension = 2, .xsize = 2, .ysize = 1, .littleEndian = true},
                                     {0xAB, 0x12, 0xFF, 0x00});
-    EXPECT_EQ(decodeSgi(host, true).rgba, rgba({0x12, 0x12, 0x12, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(decodeSgi(little, true).rgba, rgba({0x12, 0x12, 0x12, 255, 0, 0, 0, 255}));
 }
 
 TEST(Oracle, UnpacksRowsAndKnowsDamage) {

@@ -78,7 +78,7 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
     const Bytes odd(64, 1);  // pixel data enough for every header below
     const Case cases[] = {
         {"big-endian", verbatimFile(card), {1, 33, 17}},
-        {"host order", verbatimFile({.dimension = 2, .xsize = 640, .ysize = 2, .hostOrder = true}), {1, 640, 2}},
+        {"little-endian", verbatimFile({.dimension = 2, .xsize = 640, .ysize = 2, .littleEndian = true}), {1, 640, 2}},
         {"other magic", otherPair, {0, -5, -5}},
         {"511 bytes", shortOne, {0, -5, -5}},
         {"width 0", verbatimFile({.xsize = 0, .ysize = 5}, odd), {0, -5, -5}},
@@ -140,7 +140,7 @@ TEST(ObjMatch, TakesBinaryDataAndBase64) {
     shortOne.resize(400);
     Bytes pixelsCut = image;
     pixelsCut.pop_back();
-    const Bytes hostOrder = verbatimFile({.dimension = 2, .xsize = 3, .ysize = 4, .hostOrder = true});
+    const Bytes littleEndian = verbatimFile({.dimension = 2, .xsize = 3, .ysize = 4, .littleEndian = true});
     struct Case {
         const char *what;
         Tcl_Obj *data;
@@ -155,9 +155,9 @@ TEST(ObjMatch, TakesBinaryDataAndBase64) {
         {"byte array one pixel byte short", byteArray(pixelsCut), {0, -5, -5}},
         {"not base64", Tcl_NewStringObj("this is no picture!", -1), {0, -5, -5}},
         {"empty", Tcl_NewObj(), {0, -5, -5}},
-        // The first byte decides: host-order data starts DA, so it must be base64.
-        {"host-order byte array", byteArray(hostOrder), {0, -5, -5}},
-        {"host-order base64", base64Of(hostOrder), {1, 3, 4}},
+        // The first byte decides: little-endian data starts DA, so it must be base64.
+        {"little-endian byte array", byteArray(littleEndian), {0, -5, -5}},
+        {"little-endian base64", base64Of(littleEndian), {1, 3, 4}},
         {"base64 held as the bytes of a byte array", byteArray(bytesOf(base64Of(image))), {1, 21, 22}},
     };
     for (const Case &c : cases) {

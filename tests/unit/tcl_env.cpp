@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <unistd.h>
 
 #include "../../module/pixolt.h"
@@ -184,11 +185,10 @@ Bytes sgiHeader(const HeaderFields &f) {
     put16(b, 6, f.xsize);
     put16(b, 8, f.ysize);
     put16(b, 10, f.zsize);
-    if (f.hostOrder) {
-        // The six 16-bit fields in this host's order, the bytes of the type too.
-        uint16_t fields[6];
-        for (int i = 0; i < 6; ++i) fields[i] = get16(b, 2 * i);
-        std::memcpy(b.data(), fields, sizeof fields);
+    if (f.littleEndian) {
+        // The six 16-bit fields the other way round, the bytes of the type too:
+        // the same bytes on every host, whichever order is the host's own.
+        for (size_t i = 0; i < 12; i += 2) std::swap(b[i], b[i + 1]);
     }
     return b;
 }

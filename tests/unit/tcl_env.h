@@ -61,7 +61,7 @@ struct HeaderFields {
     uint8_t bpv = 1;
     uint16_t dimension = 3;
     uint16_t xsize = 1, ysize = 1, zsize = 1;
-    bool hostOrder = false;  // every number in this host's order, not big-endian
+    bool littleEndian = false;  // every number little-endian, the format's other order
 };
 // A 512-byte header block.
 Bytes sgiHeader(const HeaderFields &f);
