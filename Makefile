@@ -1,7 +1,10 @@
 # make test     builds and runs the whole suite, also under AddressSanitizer,
 #               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/),
 #               then again for Tcl/Tk 9.0 (build-tk9/, a prefix from
-#               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so
+#               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so;
+#               then for s390x and aarch64 under qemu-user (build-s390x/,
+#               build-aarch64/, tools/test-cross); PIXOLT_SKIP_CROSS=1 leaves
+#               those out and says so
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
@@ -46,6 +49,11 @@ test:
 	  cmake -S . -B $(TK9_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TEST_FLAGS) -DCMAKE_PREFIX_PATH="$$prefix" && \
 	  cmake --build $(TK9_BUILD) -j $(JOBS) && \
 	  tools/with-display $(CTEST) $(TK9_BUILD); \
+	fi
+	@if [ "$${PIXOLT_SKIP_CROSS:-}" = 1 ]; then \
+	  echo "make test: the s390x and aarch64 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
+	else \
+	  tools/install-deps cross && tools/with-display tools/test-cross; \
 	fi
 
 demo:

@@ -16,6 +16,10 @@ foreach {prefix library} [list Pixoltsgi $env(PIXOLT_SGI_LIB) Pixoltbase $env(PI
 load $env(PIXOLT_TESTLIB) Sgitest
 # The version the build gives both packages.
 set ::version $env(PIXOLT_VERSION)
+# The shell that subprocesses start: the build's, which for a cross build is
+# a wrapper that runs the target's tclsh through its emulator (this
+# process's own executable could not be started from the host).
+set ::tclsh $env(TCLSH)
 # Tests of what only Tk 9 has: each image's metadata.
 testConstraint tk9 [package vsatisfies [package provide Tk] 9-]
 
@@ -53,7 +57,7 @@ proc rgba {photo} {
 proc subtclsh {script {env {}}} {
     set path [testPath sub[incr ::subCount].tcl]
     writeBytes $path $script
-    set command [list env {*}$env [info nameofexecutable] $path]
+    set command [list env {*}$env $::tclsh $path]
     set status [catch {exec {*}$command 2>@1} output options]
     set code [expr {$status ? [lindex [dict get $options -errorcode] 2] : 0}]
     if {$code eq ""} { set code 1 }
