@@ -14,8 +14,9 @@
 
 #include "tclsize.h"
 
-// The two entry points of each package are all that its library exports.
-#define PIXOLT_EXPORT extern "C" __attribute__((visibility("default")))
+// The two entry points of each package are all that its library exports:
+// Tcl's own DLLEXPORT, default visibility on ELF and Mach-O, dllexport on PE.
+#define PIXOLT_EXPORT extern "C" DLLEXPORT
 
 // Control code for PutCode: flush what is pending and end the encoding.
 inline constexpr int kPixoltDone = 260;

@@ -19,14 +19,15 @@ constexpr int kCopyChunk = 2048;
 // A photo pixel has at most four components.
 constexpr int kMaxChannels = 4;
 
-struct Region {
+// Not "Region": Tk's X11 headers on Windows define a type of that name.
+struct ReadRegion {
     int width;
     int height;
 };
 
 // Cuts the requested region at the image's right and bottom edges; an empty
 // result means there is nothing to read.
-Region clipRegion(int fileWidth, int fileHeight, int width, int height, int srcX, int srcY) {
+ReadRegion clipRegion(int fileWidth, int fileHeight, int width, int height, int srcX, int srcY) {
     int64_t w = width, h = height;
     if (int64_t{srcX} + width > fileWidth) w = int64_t{fileWidth} - srcX;
     if (int64_t{srcY} + height > fileHeight) h = int64_t{fileHeight} - srcY;
@@ -141,7 +142,7 @@ struct DamagedRow {
 // side by side in pixelRow.  Rows above the region are not read: nothing of
 // them would be put.
 int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
-             Region region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
+             ReadRegion region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
     file.valueRow = allocateArray<uint16_t>(h.xsize);
@@ -257,7 +258,7 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     const auto window = static_cast<int64_t>(ReadWindows::kMaxWindow);
     Tcl_SetChannelBufferSize(handle->chan, static_cast<int>(size > 0 && size < window ? size : window));
 
-    const Region region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
+    const ReadRegion region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;
     if (!photoCanGrowTo(photo, int64_t{destX} + region.width, int64_t{destY} + region.height))
         return photoSizeError(interp, fileName, photo, destX + int64_t{region.width}, destY + int64_t{region.height});
