@@ -14,10 +14,11 @@ inline bool photoCanHold(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxPhotoBytes / 4 / height;
 }
 
-// Tests the 512-byte header behind the handle, and that the source holds
-// what the header promises beyond it (run-length tables, verbatim pixel
-// data), that it has channels and that a photo of its size can be had, and gives the image's width and height.  Returns 1 when the image
-// is recognised, else 0 and nothing stored.
+// Tests the 512-byte header behind the handle, that the source holds what
+// the header promises beyond it (run-length tables, verbatim pixel data),
+// that it has channels and that Tk can hold a photo of its size, and gives
+// the image's width and height.  Returns 1 when the image is recognised,
+// else 0 and nothing stored.
 int CommonMatch(DataHandle *handle, int *width, int *height);
 
 extern "C" {

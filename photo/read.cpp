@@ -197,13 +197,7 @@ std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64
     return {width, height};
 }
 
-bool photoCanGrowTo(Tk_PhotoHandle photo, int64_t width, int64_t height) {
-    const auto [w, h] = grownSize(photo, width, height);
-    return photoCanHold(w, h);
-}
-
-int photoSizeError(Tcl_Interp *interp, const char *fileName, Tk_PhotoHandle photo, int64_t width, int64_t height) {
-    const auto [w, h] = grownSize(photo, width, height);
+int photoSizeError(Tcl_Interp *interp, const char *fileName, int64_t w, int64_t h) {
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
     return sgiError(interp, "SIZE", {"couldn't read sgi image \"", fileName, "\": the photo would be ", size.c_str(),
                                      " pixels, 2 GiB or more, which Tk cannot hold"});
@@ -260,8 +254,9 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
 
     const ReadRegion region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;
-    if (!photoCanGrowTo(photo, int64_t{destX} + region.width, int64_t{destY} + region.height))
-        return photoSizeError(interp, fileName, photo, destX + int64_t{region.width}, destY + int64_t{region.height});
+    const auto [grownWidth, grownHeight] =
+        grownSize(photo, int64_t{destX} + region.width, int64_t{destY} + region.height);
+    if (!photoCanHold(grownWidth, grownHeight)) return photoSizeError(interp, fileName, grownWidth, grownHeight);
     if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
         return TCL_ERROR;
     DamagedRow damaged;

@@ -9,14 +9,6 @@ constexpr size_t kMaxTransfer = 1u << 30;
 
 int pieceOf(size_t n) { return static_cast<int>(n < kMaxTransfer ? n : kMaxTransfer); }
 
-}  // namespace
-
-bool readFully(Tcl_Channel channel, void *dst, size_t n) {
-    return readUpTo(channel, dst, n) == static_cast<int64_t>(n);
-}
-
-namespace {
-
 int64_t readBuffered(Tcl_Channel channel, char *p, size_t n) {
     int64_t total = 0;
     while (n > 0) {
@@ -58,6 +50,10 @@ int64_t readAroundBuffer(Tcl_Channel channel, char *p, size_t n) {
 int64_t readUpTo(Tcl_Channel channel, void *dst, size_t n, bool raw) {
     char *p = static_cast<char *>(dst);
     return raw ? readAroundBuffer(channel, p, n) : readBuffered(channel, p, n);
+}
+
+bool readFully(Tcl_Channel channel, void *dst, size_t n) {
+    return readUpTo(channel, dst, n) == static_cast<int64_t>(n);
 }
 
 bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw) {

@@ -57,4 +57,3 @@ FaultKind kindOf(RowFault fault) {
     default: return FaultKind::Damage;
     }
 }
-

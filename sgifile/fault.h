@@ -47,4 +47,3 @@ const char *rowFaultText(RowFault fault);
 enum class FaultKind : uint8_t { NoFault, Damage, System, Memory, Limit, Misuse };
 FaultKind kindOf(HeaderFault fault);
 FaultKind kindOf(RowFault fault);
-
