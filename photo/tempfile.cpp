@@ -2,54 +2,165 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "errors.h"
 
 namespace {
+
+// The three things a platform must give: an exclusive new file, a second
+// handle on it, and a close.  Each failure is an errno value.
+struct NewFile {
+    intptr_t file = -1;
+    std::string name;
+    int error = 0;
+};
+
+#ifdef _WIN32
+
+int errnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return EINVAL;
+    }
+}
+
+std::wstring wide(const std::string &utf8) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string utf8(const wchar_t *text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();
+    return out;
+}
+
+std::string temporaryFolder() {
+    const wchar_t *dir = _wgetenv(L"TMPDIR");
+    if (dir != nullptr && dir[0] != L'\0') return utf8(dir);
+    wchar_t system[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, system);
+    if (n == 0 || n > MAX_PATH) return ".";
+    if (system[n - 1] == L'\\') system[n - 1] = L'\0';
+    return utf8(system);
+}
+
+// Windows has no mkstemp that takes our flags: names are tried until one is
+// new, which CREATE_NEW decides without a race.
+NewFile createExclusive(const std::string &folder) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long seed = GetTickCount64() * 6364136223846793005ull ^ GetCurrentProcessId();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + "\\pixoltsgi-";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+        }
+        HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return {reinterpret_cast<intptr_t>(file), name, 0};
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return {-1, {}, errnoOf(error)};
+    }
+    return {-1, {}, EEXIST};
+}
+
+intptr_t duplicate(intptr_t file, int &error) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(file), GetCurrentProcess(), &copy, 0,
+                         FALSE, DUPLICATE_SAME_ACCESS)) {
+        error = errnoOf(GetLastError());
+        return -1;
+    }
+    return reinterpret_cast<intptr_t>(copy);
+}
+
+void closeFile(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
+
+#else
 
 std::string temporaryFolder() {
     const char *dir = std::getenv("TMPDIR");
     return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
 }
 
-}  // namespace
-
-TempFile::~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-bool TempFile::create(Tcl_Interp *interp) {
-    const std::string folder = temporaryFolder();
+NewFile createExclusive(const std::string &folder) {
     std::string pattern = folder + "/pixoltsgi-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkostemp opens with O_CREAT | O_EXCL and mode 0600.
     const int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Tcl_SetErrno(errno);
+    if (fd < 0) return {-1, {}, errno};
+    ::unlink(name.data());
+    return {fd, name.data(), 0};
+}
+
+intptr_t duplicate(intptr_t file, int &error) {
+    const int fd = fcntl(static_cast<int>(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) error = errno;
+    return fd;
+}
+
+void closeFile(intptr_t file) { ::close(static_cast<int>(file)); }
+
+#endif
+
+}  // namespace
+
+TempFile::~TempFile() {
+    if (file_ != -1) closeFile(file_);
+}
+
+bool TempFile::create(Tcl_Interp *interp) {
+    const std::string folder = temporaryFolder();
+    NewFile made = createExclusive(folder);
+    if (made.file == -1) {
+        Tcl_SetErrno(made.error);
         posixError(interp, {"couldn't create a temporary file in \"", folder.c_str(), "\""});
         return false;
     }
-    ::unlink(name.data());
-    fd_ = fd;
-    path_.assign(name.data());
+    file_ = made.file;
+    path_ = std::move(made.name);
     return true;
 }
 
 Tcl_Channel TempFile::open(Tcl_Interp *interp) {
-    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        Tcl_SetErrno(errno);
+    int error = 0;
+    const intptr_t file = duplicate(file_, error);
+    if (file == -1) {
+        Tcl_SetErrno(error);
         posixError(interp, {"couldn't open temporary file \"", name(), "\""});
         return nullptr;
     }
-    Tcl_Channel chan = Tcl_MakeFileChannel(reinterpret_cast<ClientData>(static_cast<intptr_t>(fd)),
-                                           TCL_READABLE | TCL_WRITABLE);
+    Tcl_Channel chan = Tcl_MakeFileChannel(reinterpret_cast<ClientData>(file), TCL_READABLE | TCL_WRITABLE);
     if (chan == nullptr) {
-        ::close(fd);
+        closeFile(file);
         Tcl_AppendResult(interp, "couldn't open temporary file \"", name(), "\"", nullptr);
         return nullptr;
     }

@@ -1,16 +1,19 @@
 // Temporary files for data reads and string writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <tcl.h>
 
 #include "guard.h"
 
-// A new file of our own in $TMPDIR (else /tmp), created exclusively with
-// mode 0600 so that nothing planted at its name is ever opened, and removed
-// from its folder at once: it lives only through its descriptor, so that no
-// way a process can end leaves it behind.  Channels on it are made from the
-// descriptor.  The name is kept for reports and messages.
+// A new file of our own in $TMPDIR (else the system's temporary folder),
+// created exclusively so that nothing planted at its name is ever opened,
+// readable only through its own handle, and gone however the process ends.
+// On POSIX it has mode 0600 and is removed from its folder at once; on
+// Windows nobody else may open it (no sharing) and the system deletes it
+// when its last handle closes.  Channels on it are made from the handle;
+// the name is kept for reports and messages.
 class TempFile {
 public:
     TempFile() = default;
@@ -26,5 +29,6 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    // A descriptor, or a Windows HANDLE: -1 is neither.
+    intptr_t file_ = -1;
 };

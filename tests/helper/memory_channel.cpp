@@ -26,8 +26,8 @@ int inputProc(void *instance, char *buf, int toRead, int *errorCode) {
 
 int outputProc(void *instance, const char *buf, int toWrite, int *errorCode) {
     MemoryFile &f = fileOf(instance);
-    if (f.failWriteAt >= f.position && f.failWriteAt < f.position + toWrite) {
-        *errorCode = EDQUOT;
+    if (f.failWriteAt >= 0 && f.position + toWrite > f.failWriteAt) {
+        *errorCode = ENOSPC;
         return -1;
     }
     const size_t end = static_cast<size_t>(f.position) + static_cast<size_t>(toWrite);

@@ -13,7 +13,7 @@ struct MemoryFile {
     std::vector<uint8_t> bytes;
     int64_t position = 0;
     int64_t failReadAt = -1;   // the first read that would give this byte fails (EIO)
-    int64_t failWriteAt = -1;  // a write that would put this byte fails (EDQUOT)
+    int64_t failWriteAt = -1;  // a write that would put this byte or any past it fails (ENOSPC): a full disk
     int64_t failSeekAt = -1;   // a seek to this offset fails (EIO)
     int reads = 0;             // reads the channel was asked for
 };

@@ -168,12 +168,14 @@ TEST(ImageOpen, WritingReservesAZeroHeaderBlockAndEmptyTables) {
 }
 
 TEST(ImageOpen, FailedHeaderWriteFails) {
-    ChannelGuard chan(Tcl_OpenFileChannel(testInterp(), "/dev/full", "w", 0));
-    ASSERT_TRUE(chan);
+    // A full disk: every write fails.
+    ChannelGuard chan(memoryChannel({}));
+    failMemoryChannelAt(-1, 0);
     Tcl_SetChannelOption(nullptr, chan.get(), "-buffering", "none");
     SgiImage image;
     HeaderFault fault = HeaderFault::NoFault;
     EXPECT_EQ(imageopen(chan.get(), image, "w", kTypeRunLength8, 3, 5, 4, 3, &fault), 0);
+    failMemoryChannelAt(-1, -1);
     EXPECT_EQ(fault, HeaderFault::WriteFailed);
     expectNothingHeld(image);
 }

@@ -2,7 +2,7 @@
 // the reader that Tk's own commands never ask for.
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "../../photo/match.h"
@@ -310,7 +310,7 @@ TEST(ChnRead, AFileChangedBetweenDetectionAndReading) {
     ChannelGuard cut(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
     Tcl_SetChannelOption(nullptr, cut.get(), "-translation", "binary");
     ASSERT_EQ(ChnMatch(cut.get(), path.c_str(), nullptr, &w, &h, testInterp()), 1);
-    ASSERT_EQ(truncate(path.c_str(), 300), 0);
+    ASSERT_NO_THROW(std::filesystem::resize_file(path, 300));
     Tcl_Seek(cut.get(), 0, SEEK_SET);
     const PhotoState before = stateOf("changing");
     Tcl_ResetResult(testInterp());
@@ -326,7 +326,7 @@ TEST(ChnRead, AFileChangedBetweenDetectionAndReading) {
     ChannelGuard pixelsCut(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
     Tcl_SetChannelOption(nullptr, pixelsCut.get(), "-translation", "binary");
     ASSERT_EQ(ChnMatch(pixelsCut.get(), path.c_str(), nullptr, &w, &h, testInterp()), 1);
-    ASSERT_EQ(truncate(path.c_str(), 512 + 6), 0);
+    ASSERT_NO_THROW(std::filesystem::resize_file(path, 512 + 6));
     Tcl_Seek(pixelsCut.get(), 0, SEEK_SET);
     Tcl_ResetResult(testInterp());
     EXPECT_EQ(ChnRead(testInterp(), pixelsCut.get(), path.c_str(), nullptr, photo, 0, 0, w, h, 0, 0), TCL_ERROR);

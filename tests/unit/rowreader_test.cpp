@@ -1,7 +1,7 @@
 // The channel row reader: value reduction, placement, run-length rows and
 // every way a stored row can be damaged.
+#include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "../../sgifile/rle.h"
@@ -172,7 +172,7 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
     EXPECT_EQ(fault, RowFault::FileEndsInside);
     EXPECT_EQ(row, untouched(4));
     // Cut further once open: the short read itself tells, and the next row seeks.
-    ASSERT_EQ(truncate(path.c_str(), 512 + 6), 0);
+    ASSERT_NO_THROW(std::filesystem::resize_file(path, 512 + 6));
     EXPECT_EQ(readChannel(file, row.data(), 0, 1, 1, 4, &fault), 0);
     EXPECT_EQ(fault, RowFault::FileEndsInside);
     EXPECT_EQ(file.image.filePosition, -1);

@@ -114,12 +114,16 @@ TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
     OpenWriter oddType(kStorageVerbatim | 3, 2, 1, 1);
     EXPECT_EQ(putrow(oddType.image, row, 0, 0), -1);
 
-    ChannelGuard full(Tcl_OpenFileChannel(testInterp(), "/dev/full", "w", 0));
-    ASSERT_TRUE(full);
+    // A full disk: every write fails.
+    ChannelGuard full(memoryChannel({}));
+    failMemoryChannelAt(-1, 0);
     SgiImage image;
-    ASSERT_EQ(imageopen(full.get(), image, "w", kTypeRunLength8, 3, 2, 1, 1), 1);  // still buffered
+    const int opened = imageopen(full.get(), image, "w", kTypeRunLength8, 3, 2, 1, 1);  // still buffered
     Tcl_SetChannelOption(nullptr, full.get(), "-buffering", "none");
-    EXPECT_EQ(putrow(image, row, 0, 0), -1);
+    const int put = putrow(image, row, 0, 0);
+    failMemoryChannelAt(-1, -1);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(put, -1);
     EXPECT_EQ(image.filePosition, -1);
     EXPECT_EQ(row[1], 2);
 }

@@ -6,14 +6,16 @@
 
 #include "tcl_env.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 #include <utility>
-#include <unistd.h>
 
 #include "../../module/pixolt.h"
 #include "../helper/memory_channel.h"
@@ -38,7 +40,7 @@ bool startTk() {
     for (int i = 0; i < kTries; ++i) {
         if (Tk_Init(theInterp) == TCL_OK) return true;
         if (std::strstr(Tcl_GetStringResult(theInterp), "couldn't connect to display") == nullptr) return false;
-        usleep(250 * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
 }
@@ -54,7 +56,7 @@ constexpr const char *kLoadFromBuild = R"(
     }
     package require pixolt::base
     set loaded [lindex [lsearch -inline -index 1 [info loaded] Pixoltbase] 0]
-    if {[string first $libDir/ $loaded] != 0} {
+    if {[string first [file normalize $libDir]/ [file normalize $loaded]] != 0} {
         error "pixolt::base came from \"$loaded\", not from the build in \"$libDir\""
     }
 )";
@@ -69,9 +71,17 @@ void setUpInterp(const char *argv0) {
     Tcl_ResetResult(theInterp);
 }
 
+// A new folder of this run's own in the system's temporary folder.
 void setUpFolder() {
-    char pattern[] = "/tmp/pixolt-unit-XXXXXX";
-    theFolder = mkdtemp(pattern);
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (;;) {
+        const fs::path folder = fs::temp_directory_path() / ("pixolt-unit-" + std::to_string(random()));
+        if (fs::create_directory(folder)) {
+            theFolder = folder.generic_string();
+            return;
+        }
+    }
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ Tcl_Channel channelOver(const Bytes &bytes);
 Tcl_Channel channelForWriting(const std::string &path);
 
 // A binary channel over bytes in memory (tests/helper/memory_channel.h, the
-// fuzz targets' own), seekable, that fails the first read, or every write,
-// touching a chosen offset: the way a disk, a quota or a network file
-// system can fail.  One at a time.
+// fuzz targets' own), seekable, that fails the first read touching a chosen
+// offset, or every write that reaches one: the way a disk, a quota or a
+// network file system can fail.  One at a time.
 Tcl_Channel memoryChannel(const Bytes &bytes);
 void failMemoryChannelAt(int64_t readAt, int64_t writeAt);  // -1: never
 Bytes memoryChannelBytes();
