@@ -4,7 +4,9 @@
 #               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so;
 #               then for s390x and aarch64 under qemu-user (build-s390x/,
 #               build-aarch64/, tools/test-cross); PIXOLT_SKIP_CROSS=1 leaves
-#               those out and says so
+#               those out and says so; then for Windows x86-64 under Wine
+#               (build-windows/, tools/test-windows); PIXOLT_SKIP_WINDOWS=1
+#               leaves that out and says so
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
@@ -54,6 +56,11 @@ test:
 	  echo "make test: the s390x and aarch64 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
 	else \
 	  tools/install-deps cross && tools/with-display tools/test-cross; \
+	fi
+	@if [ "$${PIXOLT_SKIP_WINDOWS:-}" = 1 ]; then \
+	  echo "make test: the Windows suite was SKIPPED (PIXOLT_SKIP_WINDOWS=1)"; \
+	else \
+	  tools/install-deps windows && tools/test-windows; \
 	fi
 
 demo:

@@ -68,7 +68,12 @@ std::string temporaryFolder() {
     const DWORD n = GetTempPathW(MAX_PATH + 1, system);
     if (n == 0 || n > MAX_PATH) return ".";
     if (system[n - 1] == L'\\') system[n - 1] = L'\0';
-    return utf8(system);
+    // Written as Tcl writes paths; Windows takes either separator.
+    std::string folder = utf8(system);
+    for (char &c : folder) {
+        if (c == '\\') c = '/';
+    }
+    return folder;
 }
 
 // Windows has no mkstemp that takes our flags: names are tried until one is
@@ -77,7 +82,7 @@ NewFile createExclusive(const std::string &folder) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned long long seed = GetTickCount64() * 6364136223846793005ull ^ GetCurrentProcessId();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "\\pixoltsgi-";
+        std::string name = folder + "/pixoltsgi-";
         for (int i = 0; i < 6; ++i) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];

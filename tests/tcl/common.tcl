@@ -19,12 +19,25 @@ set ::version $env(PIXOLT_VERSION)
 # The shell that subprocesses start: the build's, which for a cross build is
 # a wrapper that runs the target's tclsh through its emulator (this
 # process's own executable could not be started from the host).
-set ::tclsh $env(TCLSH)
+set ::tclsh [file normalize $env(TCLSH)]
+# The build's paths reach a Windows tclsh without a drive, which would make
+# them relative to whatever drive is current after a cd: they are made
+# whole here, for this process and the ones it starts.
+set env(TCLLIBPATH) [lmap path $env(TCLLIBPATH) {file normalize $path}]
 # Tests of what only Tk 9 has: each image's metadata.
 testConstraint tk9 [package vsatisfies [package provide Tk] 9-]
+# Tests that need an X display: a Tk on Windows or macOS draws without one.
+testConstraint x11 [expr {[tk windowingsystem] eq "x11"}]
+# Tests that run Unix programs (sh, cmake, the oracles' tools, nm) take the
+# tcltest constraint "unix": a Windows tclsh, under Wine, cannot start them.
 
-set ::testFolder [file join [expr {[info exists env(TMPDIR)] ? $env(TMPDIR) : "/tmp"}] \
-    pixolt-tcl-[pid]]
+proc temporaryFolder {} {
+    foreach name {TMPDIR TEMP TMP} {
+        if {[info exists ::env($name)] && $::env($name) ne ""} { return $::env($name) }
+    }
+    return /tmp
+}
+set ::testFolder [file join [temporaryFolder] pixolt-tcl-[pid]]
 file mkdir $::testFolder
 
 proc removeTestFolder {} { file delete -force $::testFolder }
@@ -52,13 +65,38 @@ proc rgba {photo} {
     return $values
 }
 
-# Runs a script in a new tclsh with Tk and the packages on its path; gives
-# the exit status and what it printed on standard output.
+# Runs a script in the caller's scope with environment variables changed
+# (NAME=VALUE sets one, -u NAME removes one) and puts them back after.
+proc withEnvironment {changes script} {
+    set saved {}
+    for {set i 0} {$i < [llength $changes]} {incr i} {
+        set change [lindex $changes $i]
+        if {$change eq "-u"} {
+            set name [lindex $changes [incr i]]
+        } else {
+            regexp {^([^=]+)=(.*)$} $change -> name value
+        }
+        if {![dict exists $saved $name]} {
+            dict set saved $name [expr {[info exists ::env($name)] ? [list $::env($name)] : {}}]
+        }
+        if {$change eq "-u"} { unset -nocomplain ::env($name) } else { set ::env($name) $value }
+    }
+    try {
+        uplevel 1 $script
+    } finally {
+        dict for {name value} $saved {
+            if {[llength $value]} { set ::env($name) [lindex $value 0] } else { unset -nocomplain ::env($name) }
+        }
+    }
+}
+
+# Runs a script in a new tclsh with Tk and the packages on its path, with
+# the environment changed as withEnvironment does; gives the exit status
+# and what it printed on standard output.
 proc subtclsh {script {env {}}} {
     set path [testPath sub[incr ::subCount].tcl]
     writeBytes $path $script
-    set command [list env {*}$env $::tclsh $path]
-    set status [catch {exec {*}$command 2>@1} output options]
+    set status [withEnvironment $env {catch {exec $::tclsh $path 2>@1} output options}]
     set code [expr {$status ? [lindex [dict get $options -errorcode] 2] : 0}]
     if {$code eq ""} { set code 1 }
     return [list $code $output]
@@ -72,14 +110,7 @@ proc withTmpdir {script {dir {}}} {
         set dir [testPath tmp[incr ::tmpCount]]
         file mkdir $dir
     }
-    set had [info exists ::env(TMPDIR)]
-    if {$had} { set saved $::env(TMPDIR) }
-    set ::env(TMPDIR) $dir
-    try {
-        set code [catch {uplevel 1 $script} result]
-    } finally {
-        if {$had} { set ::env(TMPDIR) $saved } else { unset ::env(TMPDIR) }
-    }
+    set code [withEnvironment [list TMPDIR=$dir] {catch {uplevel 1 $script} result}]
     return [list $code $result [glob -nocomplain -tails -directory $dir *]]
 }
 
