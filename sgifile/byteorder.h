@@ -6,7 +6,8 @@
 #include <cstring>
 
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
-inline uint32_t swap32(uint32_t v) { return __builtin_bswap32(v); }
+// Compilers turn these shifts into their one byte-swap instruction.
+inline uint32_t swap32(uint32_t v) { return (v << 24) | ((v << 8) & 0xff0000u) | ((v >> 8) & 0xff00u) | (v >> 24); }
 
 // True on a little-endian host: the integer 513 then occupies the bytes 1, 2.
 inline bool hostIsLittleEndian() {

@@ -1,5 +1,6 @@
 #include "rle.h"
 
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +23,7 @@ template <class V> size_t nextTripleRun(const V *v, size_t pos, size_t n) {
         unsigned found = 0;
         for (unsigned k = 0; k < 8; ++k)
             found |= static_cast<unsigned>((v[p + k] == v[p + k + 1]) & (v[p + k + 1] == v[p + k + 2])) << k;
-        if (found != 0) return p + static_cast<size_t>(__builtin_ctz(found));
+        if (found != 0) return p + static_cast<size_t>(std::countr_zero(found));
     }
     for (; p + 2 < n; ++p) {
         if (v[p] == v[p + 1] && v[p + 1] == v[p + 2]) return p;
@@ -41,7 +42,7 @@ template <class V> size_t runLength(const V *v, size_t p, size_t n) {
     for (; q + 8 <= n; q += 8) {
         unsigned differ = 0;
         for (unsigned k = 0; k < 8; ++k) differ |= static_cast<unsigned>(v[q + k] != value) << k;
-        if (differ != 0) return q + static_cast<size_t>(__builtin_ctz(differ)) - p;
+        if (differ != 0) return q + static_cast<size_t>(std::countr_zero(differ)) - p;
     }
     while (q < n && v[q] == value) ++q;
     return q - p;
@@ -160,7 +161,7 @@ private:
             if (++w * 64 >= n_) return n_;
             word = bits[w];
         }
-        const size_t at = w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+        const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(word));
         return at < n_ ? at : n_;
     }
     // First index >= from with its bit clear; bits past n - 2 count as clear.
@@ -168,7 +169,7 @@ private:
         size_t w = from / 64;
         uint64_t word = ~bits[w] & (~uint64_t{0} << (from % 64));
         while (word == 0) word = ~bits[++w];
-        return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+        return w * 64 + static_cast<size_t>(std::countr_zero(word));
     }
 
     size_t n_;
