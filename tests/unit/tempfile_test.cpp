@@ -59,7 +59,7 @@ void expectPrivate(TempFile &temp, Tcl_Channel chan, const fs::path &dir) {
 
 }  // namespace
 
-TEST(TempFile, IsPrivateAndLeavesNothingBehind) {
+TEST(TempFile, LeavesNoNameBehindAndIsPrivate) {
     const fs::path dir = tempPath("tmpdir");
     fs::create_directory(dir);
     TmpdirSetting setting(dir);
