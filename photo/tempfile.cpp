@@ -15,8 +15,10 @@
 
 namespace {
 
-// The three things a platform must give: an exclusive new file, a second
-// handle on it, and a close.  Each failure is an errno value.
+// What each platform gives below: its temporary folder, an exclusive new
+// file (createExclusive), a second handle on it (duplicate) and a close
+// (closeFile).  Failures are errno values, so that messages and error codes
+// are the same everywhere.
 struct NewFile {
     intptr_t file = -1;
     std::string name;
