@@ -1,5 +1,5 @@
 # Windows x86-64 from this Linux: mingw-w64's g++ (its POSIX-threads
-# flavour, which has all of C++20's library), Tcl, Tk and GoogleTest for
+# flavour, whose library has the std::mutex GoogleTest needs), Tcl, Tk and GoogleTest for
 # Windows from the prefix in the environment's PIXOLT_WINDOWS_ROOT
 # (tools/tcltk-windows builds one), the programs run under Wine.
 # cmake -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
