@@ -41,11 +41,27 @@ const char *Pixolt_InitStubs(Tcl_Interp *interp, const char *version, int exact)
     return found;
 }
 
+namespace {
+
+// Tk keeps its photo formats per thread and never drops a duplicate: a
+// format registered at every load would pile up with each interpreter that
+// loads the package, and every detection would walk all the copies.
+Tcl_ThreadDataKey registeredKey;
+
+void registerFormatOnce() {
+    auto *registered = static_cast<int *>(Tcl_GetThreadData(&registeredKey, sizeof(int)));
+    if (*registered) return;
+    registerFormat();
+    *registered = 1;
+}
+
+}  // namespace
+
 PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
     if (Tcl_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Tk_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
-    registerFormat();
+    registerFormatOnce();
     return Tcl_PkgProvideEx(interp, "pixolt::sgi", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 

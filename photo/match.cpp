@@ -20,6 +20,11 @@ int CommonMatch(DataHandle *handle, int *width, int *height) {
     return 1;
 }
 
+int InitImageReader(Tcl_Obj *data, DataHandle *handle) {
+    // The magic's first byte in the file's order, big-endian first.
+    return InitDataReader(data, kSgiMagic >> 8, handle) || InitDataReader(data, kSgiMagic & 0xFF, handle);
+}
+
 extern "C" int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, int *height,
                         Tcl_Interp *) {
     return guardedMatch([&] {
@@ -31,7 +36,7 @@ extern "C" int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, i
 extern "C" int ObjMatch(Tcl_Obj *data, Tcl_Obj *, int *width, int *height, Tcl_Interp *) {
     return guardedMatch([&] {
         DataHandle handle{};
-        if (!InitDataReader(data, 1, &handle)) return 0;
+        if (!InitImageReader(data, &handle)) return 0;
         return CommonMatch(&handle, width, height);
     });
 }

@@ -21,6 +21,10 @@ inline bool photoCanHold(int64_t width, int64_t height) {
 // else 0 and nothing stored.
 int CommonMatch(DataHandle *handle, int *width, int *height);
 
+// Prepares a reader over a data object: raw bytes in either byte order of
+// the magic (01 DA or DA 01), else base64 text.  0 when it can be neither.
+int InitImageReader(Tcl_Obj *data, DataHandle *handle);
+
 extern "C" {
 int ChnMatch(Tcl_Channel chan, const char *fileName, Tcl_Obj *format, int *width, int *height,
              Tcl_Interp *interp);

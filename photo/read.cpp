@@ -280,7 +280,7 @@ int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHan
                  int destX, int destY, int width, int height, int srcX, int srcY, std::optional<std::string> *name) {
     return guardedProc(interp, [&] {
         DataHandle source{};
-        if (!InitDataReader(data, 1, &source))
+        if (!InitImageReader(data, &source))
             return sgiError(interp, "DATA", {"couldn't read sgi image data: it is neither SGI bytes nor base64 text"});
         TempFile temp;
         if (!temp.create(interp)) return TCL_ERROR;

@@ -7,7 +7,10 @@
 
 #include "../../photo/match.h"
 #include "../../photo/read.h"
+#include "../../module/pixolt.h"
 #include "tcl_env.h"
+
+extern "C" int Pixoltsgi_Init(Tcl_Interp *interp);
 
 namespace {
 
@@ -182,6 +185,38 @@ TEST(ObjMatch, StringsOfBytesAreReadAsCharactersWithoutConversion) {
     expectMatch(m, {1, 5, 3});
     EXPECT_EQ(text->typePtr, before);  // no byte array made of it
     Tcl_DecrRefCount(text);
+}
+
+// The base package's table with InitDataReader counted: ObjMatch calls it
+// once for data that is base64 text, so the count is how many copies of the
+// format Tk asked.
+int readersStarted = 0;
+const PixoltStubs *realTable = nullptr;
+int countingInitDataReader(Tcl_Obj *data, int firstByte, DataHandle *handle) {
+    ++readersStarted;
+    return realTable->InitDataReader(data, firstByte, handle);
+}
+
+TEST(PixoltsgiInit, RegistersTheFormatOncePerThreadHoweverManyInterpretersLoadIt) {
+    for (int i = 0; i < 3; ++i) {
+        Tcl_Interp *other = newInterpWithTk();
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(Pixoltsgi_Init(other), TCL_OK) << Tcl_GetStringResult(other);
+        Tcl_DeleteInterp(other);
+    }
+    realTable = pixoltStubsPtr;
+    PixoltStubs counting = *realTable;
+    counting.InitDataReader = countingInitDataReader;
+    pixoltStubsPtr = &counting;
+    readersStarted = 0;
+    // base64 of "ABC" over and over: text no format of Tk's takes.
+    std::string text;
+    for (int i = 0; i < 700; ++i) text += "QUJD";
+    Tcl_SetVar(testInterp(), "text", text.c_str(), 0);
+    const int code = Tcl_Eval(testInterp(), "image create photo -data $text -format sgi");
+    pixoltStubsPtr = realTable;
+    EXPECT_EQ(code, TCL_ERROR);
+    EXPECT_EQ(readersStarted, 1);
 }
 
 TEST(ObjMatch, LeavesOtherFormatsDataAsItIs) {

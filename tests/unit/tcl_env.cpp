@@ -35,11 +35,11 @@ int pathCounter = 0;
 
 // A virtual display that many test processes reach at once, on a busy
 // machine, may turn a connection away; a person would try again.
-bool startTk() {
+bool startTk(Tcl_Interp *interp) {
     constexpr int kTries = 20;
     for (int i = 0; i < kTries; ++i) {
-        if (Tk_Init(theInterp) == TCL_OK) return true;
-        if (std::strstr(Tcl_GetStringResult(theInterp), "couldn't connect to display") == nullptr) return false;
+        if (Tk_Init(interp) == TCL_OK) return true;
+        if (std::strstr(Tcl_GetStringResult(interp), "couldn't connect to display") == nullptr) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
@@ -61,13 +61,17 @@ constexpr const char *kLoadFromBuild = R"(
     }
 )";
 
+// An interpreter with Tk and the build's pixolt::base, ready for Pixoltsgi_Init.
+bool prepareInterp(Tcl_Interp *interp) {
+    if (Tcl_Init(interp) != TCL_OK || !startTk(interp)) return false;
+    Tcl_SetVar(interp, "libDir", PIXOLT_LIB_DIR, 0);
+    return Tcl_Eval(interp, kLoadFromBuild) == TCL_OK;
+}
+
 void setUpInterp(const char *argv0) {
     Tcl_FindExecutable(argv0);
     theInterp = Tcl_CreateInterp();
-    if (Tcl_Init(theInterp) != TCL_OK || !startTk()) giveUp("cannot start Tcl and Tk");
-    Tcl_SetVar(theInterp, "libDir", PIXOLT_LIB_DIR, 0);
-    if (Tcl_Eval(theInterp, kLoadFromBuild) != TCL_OK || Pixoltsgi_Init(theInterp) != TCL_OK)
-        giveUp("cannot load the sgi format");
+    if (!prepareInterp(theInterp) || Pixoltsgi_Init(theInterp) != TCL_OK) giveUp("cannot load the sgi format");
     Tcl_ResetResult(theInterp);
 }
 
@@ -87,6 +91,14 @@ void setUpFolder() {
 }  // namespace
 
 Tcl_Interp *testInterp() { return theInterp; }
+
+Tcl_Interp *newInterpWithTk() {
+    Tcl_Interp *interp = Tcl_CreateInterp();
+    if (prepareInterp(interp)) return interp;
+    ADD_FAILURE() << "cannot start another interpreter: " << Tcl_GetStringResult(interp);
+    Tcl_DeleteInterp(interp);
+    return nullptr;
+}
 
 std::string evalOk(const std::string &script) {
     const int code = Tcl_Eval(theInterp, script.c_str());

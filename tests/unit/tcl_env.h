@@ -18,6 +18,10 @@
 using Bytes = std::vector<uint8_t>;
 
 Tcl_Interp *testInterp();
+// A further interpreter of this thread with Tk and pixolt::base, as an
+// application's child interpreters have them; null, the test failed, when
+// it cannot be had.  The caller deletes it.
+Tcl_Interp *newInterpWithTk();
 
 // Runs a script in the test interpreter; fails the test on error.
 std::string evalOk(const std::string &script);
