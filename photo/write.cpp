@@ -255,6 +255,11 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
         if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         ChannelGuard out(OpenChannel(interp, fileName, kFilePermissions));
         if (!out) return TCL_ERROR;
+        // The header goes in last, at the start: a pipe or a FIFO, which
+        // cannot seek back, is refused before a byte goes out.
+        if (Tcl_Tell(out.get()) < 0)
+            return posixError(interp, {"couldn't write sgi image \"", fileName,
+                                       "\": the SGI writer needs a file it can seek in (data -format sgi gives the bytes)"});
         DataHandle handle = ChannelHandle(out.get());
         const int result = CommonWrite(interp, fileName, format, &handle, block, name);
         // Buffered bytes reach the disk only now, so a full disk may show here.
