@@ -16,7 +16,10 @@ input, - as OUT writes standard output (in the format -t names, sgi by
 default).
 
   -compression rle|none  SGI output: run-length (the default) or verbatim
-  -matte 0|1             SGI input and output: use the alpha channel (1)
+  -matte 0|1             SGI input: use the alpha channel (1) or not (0);
+                         SGI output: 4 channels, alpha the 4th (1, for every
+                         photo, opaque ones too, as Tk's photos all have alpha)
+                         or 3 (0)
   -verbose               print each SGI input's header report
   -n                     never overwrite an existing output
   -o DIR                 write every output into DIR
@@ -25,6 +28,8 @@ default).
   --help                 this text
 
 Exit status 1 when any file failed, each failure one line on standard error."
+
+source [file join [file dirname [info script]] sgiheader.tcl]
 
 proc say {line} { puts stderr "sgiconvert: $line" }
 
@@ -56,7 +61,11 @@ for {set i 0} {$i < [llength $arguments]} {incr i} {
         }
         -verbose - -n - -info { set opt($a) 1 }
         -- { lappend inputs {*}[lrange $arguments [incr i] end]; break }
-        default { lappend inputs $a }
+        default {
+            # An input whose name starts with - follows --, or exists.
+            if {[string match -?* $a] && ![file exists $a]} { fail "unknown option \"$a\"; $usage" }
+            lappend inputs $a
+        }
     }
 }
 if {$opt(-compression) ni {rle none}} { fail "invalid -compression \"$opt(-compression)\": should be rle or none" }
@@ -95,35 +104,67 @@ if {$opt(-info)} {
 
 if {[catch {package require pixolt::sgi} message]} { fail "cannot load the sgi format: $message" }
 
+proc readStdin {} {
+    fconfigure stdin -translation binary
+    return [read stdin]
+}
+
+proc checkReadable {in} {
+    if {![file exists $in]} { error "\"$in\": no such file" }
+    if {![file isfile $in] || ![file readable $in]} { error "\"$in\": cannot be read" }
+}
+
+# Standard output is the picture's when it is the output: the format's
+# report goes to standard error then, through this transform.
+namespace eval toStderr {
+    namespace export initialize finalize write
+    namespace ensemble create
+    proc initialize {handle mode} { return {initialize finalize write} }
+    proc finalize {handle} {}
+    proc write {handle bytes} {
+        puts -nonewline stderr [encoding convertfrom [fconfigure stdout -encoding] $bytes]
+        flush stderr
+        return ""
+    }
+}
+
 # Reads standard input, or a file, into a new photo; an SGI file that cannot
 # be read says why, anything else may be another format.
-proc readPicture {in} {
-    set format [list sgi -matte $::opt(-matte) -verbose [expr {$::opt(-verbose) || $::opt(-info)}]]
+proc readPicture {in reportsToStderr} {
+    set format [list sgi -matte $::opt(-matte) -verbose $::opt(-verbose)]
     if {$in eq "-"} {
-        fconfigure stdin -translation binary
-        set bytes [read stdin]
-        set source [list -data $bytes]
+        set source [list -data [readStdin]]
     } else {
-        if {![file exists $in]} { error "\"$in\": no such file" }
-        if {![file isfile $in] || ![file readable $in]} { error "\"$in\": cannot be read" }
+        checkReadable $in
         set source [list -file $in]
     }
-    if {![catch {image create photo {*}$source -format $format} img options]} { return $img }
+    if {$reportsToStderr} { chan push stdout toStderr }
+    try {
+        set failed [catch {image create photo {*}$source -format $format} img options]
+    } finally {
+        if {$reportsToStderr} { chan pop stdout }
+    }
+    if {!$failed} { return $img }
     if {[lrange [dict get $options -errorcode] 0 1] eq {PIXOLT SGI}} { error $img }
-    if {$::opt(-info)} { error "\"$in\": not an SGI image" }
     if {[catch {image create photo {*}$source} img]} {
         error "\"$in\": not a picture that this program can read ($img)"
     }
     return $img
 }
 
-proc isSgi {in} {
-    if {$in eq "-"} { return 0 }
-    set f [open $in rb]
-    binary scan [read $f 2] Su magic
-    close $f
-    return [expr {[info exists magic] && $magic in {474 55809}}]
+# -info: the header alone, whatever the picture's size.
+proc printInfo {in} {
+    if {$in eq "-"} {
+        set failed [catch {sgiheader::fields [readStdin]} fields]
+    } else {
+        checkReadable $in
+        set failed [catch {sgiheader::ofFile $in} fields]
+    }
+    if {$failed} { error "\"$in\": not an SGI image" }
+    puts [sgiheader::report $fields "Reading image:" $in]
 }
+
+proc isSgi {in} { return [expr {$in ne "-" && [sgiheader::isSgi $in]}] }
 
 proc outputFor {in} {
     set ext $::opt(-t)
@@ -137,17 +178,52 @@ proc writeOptions {format} {
     return [list sgi -compression $::opt(-compression) -matte $::opt(-matte)]
 }
 
+# The file a path names once its symbolic links are followed: an output
+# that is a link is written through to its target.
+proc linkTarget {path} {
+    for {set hops 0} {$hops < 40 && ![catch {file type $path} type] && $type eq "link"} {incr hops} {
+        set path [file join [file dirname $path] [file readlink $path]]
+    }
+    return $path
+}
+
+# A partial file that this process leaves behind, killed by a signal, is
+# removed by a watcher that outlives it: a shell reading the partial files'
+# names on a pipe from this process, which the system closes however the
+# process ends.  It ignores the signals that end this one.
+proc watchPartial {partial} {
+    if {$::tcl_platform(platform) ne "unix" || [string first \n $partial] >= 0} return
+    if {![info exists ::watcher]} {
+        set script {trap '' INT TERM HUP; while IFS= read -r p; do set -- "$@" "$p"; done; rm -f -- "$@"}
+        set ::watcher [open |[list sh -c $script sh >/dev/null 2>/dev/null] w]
+        fconfigure $::watcher -buffering line
+    }
+    puts $::watcher $partial
+}
+
+# An existing output keeps its permissions, and its owner and group where
+# this process may give them.
+proc keepAttributes {from to} {
+    if {$::tcl_platform(platform) ne "unix" || ![file isfile $from]} return
+    file attributes $to -permissions [file attributes $from -permissions]
+    foreach attribute {-group -owner} {
+        catch {file attributes $to $attribute [file attributes $from $attribute]}
+    }
+}
+
 # Writes beside the output first and renames it into place only when it is
 # complete, so that a failure leaves neither a partial file nor a damaged
 # earlier one.
 proc writeFile {img out format} {
     if {[file isdirectory $out]} { error "cannot write \"$out\": it is a folder" }
-    set partial [file join [file dirname $out] .[file tail $out].partial[pid]]
+    set target [linkTarget $out]
+    set partial [file join [file dirname $target] .[file tail $target].partial[pid]]
+    watchPartial $partial
     if {[catch {$img write $partial -format [writeOptions $format]} message]} {
         file delete $partial
         error "cannot write \"$out\": [string map [list $partial $out] $message]"
     }
-    if {[catch {file rename -force $partial $out} message]} {
+    if {[catch {keepAttributes $target $partial; file rename -force $partial $target} message]} {
         file delete $partial
         error "cannot write \"$out\": $message"
     }
@@ -169,20 +245,32 @@ proc writeStdout {img format} {
     }
 }
 
+# The outputs this run has written, each with the input it came from.
+set written [dict create]
+
 proc convert {in out} {
-    set img [readPicture $in]
+    if {$::opt(-info)} {
+        printInfo $in
+        return
+    }
+    set img [readPicture $in [expr {$out eq "-"}]]
     try {
-        if {$::opt(-info)} return
         if {$out eq ""} { set out [outputFor $in] }
         if {$out eq "-"} {
             writeStdout $img [expr {$::opt(-t) eq "" ? "sgi" : [formatOf $::opt(-t)]}]
             return
+        }
+        # Two inputs of one name give one output name: the first keeps it.
+        set key [file normalize $out]
+        if {[dict exists $::written $key]} {
+            error "\"$in\": not converted, its output \"$out\" was written from \"[dict get $::written $key]\" in this run"
         }
         if {$::opt(-n) && [file exists $out]} {
             say "\"$out\": exists, not overwritten (-n)"
             return
         }
         writeFile $img $out [formatOf [file extension $out]]
+        dict set ::written $key $in
     } finally {
         image delete $img
     }

@@ -25,28 +25,18 @@ Left and Right (or the thumbnails) go through the files; q quits."
     variable frames {}       ;# file -> the canvas tag of its thumbnail's frame
 }
 
+source [file join [file dirname [info script]] sgiheader.tcl]
+
 # What the header says, in the report's own words, or an error.
 proc sgiview::header {path} {
-    set f [open $path rb]
-    set block [read $f 512]
-    close $f
-    if {[string length $block] < 512} { error "shorter than an SGI header" }
-    binary scan $block S magic
-    set order [expr {$magic == 474 ? "big-endian" : ($magic == -9727 ? "little-endian" : "")}]
-    if {$order eq ""} { error "not an SGI image" }
-    set s [expr {$order eq "big-endian" ? "Su" : "su"}]
-    binary scan $block @2cucu@4${s}${s}${s}${s}@24a80 storage bpv dimension xsize ysize zsize name
-    set name [lindex [split $name \0] 0]
-    return [list "Size in pixel" "$xsize x $ysize" "No. of channels" $zsize "Bytes per value" $bpv \
-        Compression [expr {$storage == 1 ? "RLE" : "none"}] Name $name "Byte order" $order]
+    set fields [sgiheader::ofFile $path]
+    dict with fields {
+        return [list "Size in pixel" "$xsize x $ysize" "No. of channels" $zsize "Bytes per value" $bpv \
+            Compression [expr {$storage == 1 ? "RLE" : "none"}] Name $name "Byte order" $order]
+    }
 }
 
-proc sgiview::isSgi {path} {
-    if {![file isfile $path] || [catch {open $path rb} f]} { return 0 }
-    binary scan [read $f 2] S magic
-    close $f
-    return [expr {[info exists magic] && $magic in {474 -9727}}]
-}
+proc sgiview::isSgi {path} { return [sgiheader::isSgi $path] }
 
 # Every SGI file of a folder, by name: the known extensions, or the magic.
 proc sgiview::folderFiles {dir} {
