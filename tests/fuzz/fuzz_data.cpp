@@ -28,7 +28,7 @@ namespace {
 std::vector<uint8_t> bytesOf(Tcl_Obj *data) {
     DataHandle handle{};
     std::vector<uint8_t> bytes;
-    if (!InitDataReader(data, 1, &handle)) std::abort();  // detection took it
+    if (!InitImageReader(data, &handle)) std::abort();  // detection took it
     char piece[2048];
     int n;
     while ((n = ReadBytes(&handle, piece, sizeof piece)) > 0) {

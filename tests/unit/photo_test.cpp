@@ -158,8 +158,7 @@ TEST(ObjMatch, TakesBinaryDataAndBase64) {
         {"byte array one pixel byte short", byteArray(pixelsCut), {0, -5, -5}},
         {"not base64", Tcl_NewStringObj("this is no picture!", -1), {0, -5, -5}},
         {"empty", Tcl_NewObj(), {0, -5, -5}},
-        // The first byte decides: little-endian data starts DA, so it must be base64.
-        {"little-endian byte array", byteArray(littleEndian), {0, -5, -5}},
+        {"little-endian byte array", byteArray(littleEndian), {1, 3, 4}},
         {"little-endian base64", base64Of(littleEndian), {1, 3, 4}},
         {"base64 held as the bytes of a byte array", byteArray(bytesOf(base64Of(image))), {1, 21, 22}},
     };
