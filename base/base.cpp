@@ -3,6 +3,7 @@
 // table that the sgi module binds when it loads.
 #include <cstring>
 
+#include "../module/dstring.h"
 #include "base.h"
 #include "base64.h"
 
@@ -160,13 +161,23 @@ void keepEncoder(DataHandle *handle, const Base64Encoder &encoder) {
     handle->state.column = encoder.column;
 }
 
+// Room for `needed` characters, doubling the string's storage so that
+// copies stay few, or just what is needed when the double cannot be had.
+bool makeRoom(Tcl_DString *text, Tcl_Size needed) {
+    if (needed < text->spaceAvl) return true;
+    const Tcl_Size doubled = text->spaceAvl > (TCL_SIZE_MAX - 1) / 2 ? TCL_SIZE_MAX - 1 : 2 * text->spaceAvl;
+    return (doubled > needed && attemptDStringRoom(text, doubled)) || attemptDStringRoom(text, needed);
+}
+
 // Encodes straight into the string's own storage, grown beforehand; false,
 // with the string as it was, when the growth would pass what a Tcl string
-// can hold (its length and the terminating null in Tcl_Size).
-template <class Encode> bool appendEncoded(DataHandle *handle, size_t room, Encode encode) {
+// can hold (its length and the terminating null in Tcl_Size) or the memory
+// for it cannot be had.
+template <class Encode> bool appendEncoded(DataHandle *handle, uint64_t room, Encode encode) {
     Tcl_DString *text = handle->buffer;
     const Tcl_Size before = Tcl_DStringLength(text);
-    if (room >= static_cast<size_t>(TCL_SIZE_MAX - before)) return false;
+    if (room >= static_cast<uint64_t>(TCL_SIZE_MAX - before)) return false;
+    if (!makeRoom(text, before + static_cast<Tcl_Size>(room))) return false;
     Tcl_DStringSetLength(text, before + static_cast<Tcl_Size>(room));
     Base64Encoder encoder = encoderOf(handle);
     const size_t written = encode(encoder, Tcl_DStringValue(text) + before);

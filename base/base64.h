@@ -33,8 +33,13 @@ struct Base64Encoder {
     uint32_t pending = 0;  // bytes waiting for a group of three
     int pendingCount = 0;
     int column = 0;
-    // Room that write() or finish() may need for count more bytes.
-    static size_t maxOutput(size_t count) { return (count + 2) / 3 * 4 * 77 / 76 + 8; }
+    // Room that write() or finish() may need for count more bytes: four
+    // characters for every three bytes, a line break for every line, a
+    // little over.  In 64 bits, so that it holds for any file's size.
+    static uint64_t maxOutput(uint64_t count) {
+        const uint64_t characters = (count + 2) / 3 * 4;
+        return characters + characters / kBase64LineLength + 8;
+    }
     // Writes the text for the bytes that complete groups of three into out;
     // gives the number of characters written.
     size_t write(const unsigned char *src, size_t count, char *out);

@@ -72,10 +72,11 @@ struct PixoltStubs {
     // at the end, 0 at the end, -1 once the data is found not to be valid.
     int (*ReadBytes)(DataHandle *handle, char *dst, int count);
     // 5: code kPixoltDone ends the encoding: what is pending goes into the
-    // string; -1 when it would not fit a Tcl string.
+    // string; -1 when it would not fit a Tcl string or its memory.
     int (*PutCode)(int code, DataHandle *handle);
     // 6: encodes count bytes into the string; -1, and nothing added, when the
-    // string would grow past what a Tcl string can hold.
+    // string would grow past what a Tcl string can hold or its memory cannot
+    // be had.
     int (*WriteBytes)(DataHandle *handle, const char *src, int count);
     PixoltSlot slots7to9[3];
     // 10: Tk_PhotoPutBlock: the block's top-left pixel goes to x, y.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "../base/base64.h"
+#include "../module/dstring.h"
 #include "../sgifile/byteorder.h"
 #include "../sgifile/chanio.h"
 #include "../sgifile/rowwriter.h"
@@ -210,12 +212,31 @@ int dataTooLarge(Tcl_Interp *interp, const Tk_PhotoImageBlock &block) {
                                          " pixels: its base64 text would be longer than a Tcl string can be"});
 }
 
+int dataMemoryError(Tcl_Interp *interp, const Tk_PhotoImageBlock &block) {
+    return sgiError(interp, "MEMORY", {"not enough memory for the sgi data of ", sizeOf(block).c_str(), " pixels"});
+}
+
+// The text's whole room, taken once and only if it can be had: growing it
+// as the text comes would copy it over and over and, near the end, need
+// twice its size at once.  The room covers the text of `fileBytes` bytes
+// and what the encoder asks for beyond it for one more piece.
+int reserveText(Tcl_Interp *interp, Tcl_DString &text, int64_t fileBytes, const Tk_PhotoImageBlock &block) {
+    const uint64_t room = Base64Encoder::maxOutput(static_cast<uint64_t>(fileBytes)) + Base64Encoder::maxOutput(kCopyChunk);
+    if (room >= static_cast<uint64_t>(TCL_SIZE_MAX)) return dataTooLarge(interp, block);
+    if (!attemptDStringRoom(&text, static_cast<Tcl_Size>(room))) return dataMemoryError(interp, block);
+    return TCL_OK;
+}
+
 // Copies the finished temporary file through the encoder into the string.
 int encodeFile(Tcl_Interp *interp, TempFile &temp, const Tk_PhotoImageBlock &block, Tcl_DString &text) {
     DataHandle handle{};
     InitDataWriter(&text, &handle);
     ChannelGuard in(temp.open(interp));
     if (!in) return TCL_ERROR;
+    const Tcl_WideInt fileBytes = Tcl_Seek(in.get(), 0, SEEK_END);
+    if (fileBytes < 0 || Tcl_Seek(in.get(), 0, SEEK_SET) != 0)
+        return posixError(interp, {"error reading \"", temp.name(), "\""});
+    if (reserveText(interp, text, fileBytes, block) != TCL_OK) return TCL_ERROR;
     char buffer[kCopyChunk];
     int n;
     while ((n = static_cast<int>(Tcl_Read(in.get(), buffer, kCopyChunk))) > 0)

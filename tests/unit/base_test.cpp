@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "../../module/dstring.h"
 #include "../../module/pixolt.h"
 #include "tcl_env.h"
 
@@ -29,6 +30,9 @@ TEST(WriteBytes, RefusesToGrowTheStringPastWhatTclHolds) {
     if (availableMemory() < (uint64_t{4} << 30)) GTEST_SKIP() << "needs 4 GB of free memory";
     Tcl_DString text;
     Tcl_DStringInit(&text);
+    // All the room a Tcl string can have, in one block of address space,
+    // which a 32-bit process or a bounded one may not find.
+    if (!attemptDStringRoom(&text, TCL_SIZE_MAX - 1)) GTEST_SKIP() << "no 2 GiB block of address space to be had";
     DataHandle handle{};
     InitDataWriter(&text, &handle);
     const Tcl_Size nearLimit = TCL_SIZE_MAX - 3000;
