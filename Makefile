@@ -2,8 +2,8 @@
 #               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/),
 #               then again for Tcl/Tk 9.0 (build-tk9/, a prefix from
 #               tools/tcltk9); PIXOLT_SKIP_TK9=1 leaves that out and says so;
-#               then for s390x and aarch64 under qemu-user (build-s390x/,
-#               build-aarch64/, tools/test-cross); PIXOLT_SKIP_CROSS=1 leaves
+#               then for s390x, aarch64, armhf and i386 under qemu-user
+#               (build-ARCH/, tools/test-cross); PIXOLT_SKIP_CROSS=1 leaves
 #               those out and says so; then for Windows x86-64 under Wine
 #               (build-windows/, tools/test-windows); PIXOLT_SKIP_WINDOWS=1
 #               leaves that out and says so
@@ -53,7 +53,7 @@ test:
 	  tools/with-display $(CTEST) $(TK9_BUILD); \
 	fi
 	@if [ "$${PIXOLT_SKIP_CROSS:-}" = 1 ]; then \
-	  echo "make test: the s390x and aarch64 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
+	  echo "make test: the s390x, aarch64, armhf and i386 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
 	else \
 	  tools/install-deps cross && tools/with-display tools/test-cross; \
 	fi

@@ -1,0 +1,5 @@
+# 32-bit Arm with hardware floating point, as on a Raspberry Pi:
+# cmake -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake (see cross-linux.cmake).
+set(PIXOLT_TRIPLE arm-linux-gnueabihf)
+set(PIXOLT_QEMU_ARCH arm)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
