@@ -12,8 +12,8 @@ struct FreeDeleter {
 };
 template <class T> using HeapArray = std::unique_ptr<T[], FreeDeleter>;
 
-// The one way the module takes memory: count elements from the heap, the
-// size reckoned in 64 bits and checked.  Throws std::bad_alloc when the
+// The one way the file layer takes its buffers: count elements from the
+// heap, the size reckoned in 64 bits and checked.  Throws std::bad_alloc when the
 // memory cannot be had, which the format procedures' guard turns into
 // PIXOLT SGI MEMORY (never a panic, as Tcl_Alloc would give).
 template <class T> HeapArray<T> allocateArray(uint64_t count) {
