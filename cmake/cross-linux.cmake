@@ -1,6 +1,6 @@
 # Cross-building for another Linux from this one: Debian's cross compiler
 # for PIXOLT_TRIPLE, the target's libraries from the sysroot in the
-# environment's PIXOLT_SYSROOT (tools/cross-sysroot makes one), the target's
+# environment's PIXOLT_SYSROOT (ci/cross-sysroot makes one), the target's
 # programs run through qemu-user.  Included by the toolchain files beside it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${PIXOLT_QEMU_ARCH})
