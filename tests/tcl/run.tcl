@@ -1,5 +1,16 @@
 # Runs one tcltest file with Tk and the sgi format loaded, and exits with
 # status 1 when any of its cases failed (tcltest alone would exit 0).
+# Without $DISPLAY it takes the one the ctest fixture "display" made; with
+# neither, on X11, every case is skipped, and ctest is told so (status 77).
+if {![info exists env(DISPLAY)] && [info exists env(PIXOLT_DISPLAY_FILE)] &&
+    ![catch {open $env(PIXOLT_DISPLAY_FILE)} f]} {
+    set env(DISPLAY) [string trim [read $f]]
+    close $f
+}
+if {$tcl_platform(platform) eq "unix" && $tcl_platform(os) ne "Darwin" && ![info exists env(DISPLAY)]} {
+    puts "skipped: no X display (no \$DISPLAY, and no Xvfb for ctest to start one)"
+    exit 77
+}
 # A virtual display that many test processes reach at once, on a busy
 # machine, may turn a connection away; a person would try again.
 for {set try 1} {[catch {package require Tk} message]} {incr try} {

@@ -251,11 +251,30 @@ class FreshResult : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override { Tcl_ResetResult(theInterp); }
 };
 
+// Tk on X11 needs a display: $DISPLAY, or the one the ctest fixture
+// "display" wrote into its file; false when there is neither.
+bool haveDisplay() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    if (std::getenv("DISPLAY") != nullptr) return true;
+    const char *file = std::getenv("PIXOLT_DISPLAY_FILE");
+    std::string display;
+    if (file == nullptr || !(std::ifstream(file) >> display)) return false;
+    return setenv("DISPLAY", display.c_str(), 1) == 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    if (!haveDisplay()) {
+        // GoogleTest's own marker, which ctest takes for a skipped test.
+        std::printf("[  SKIPPED ] no X display (no $DISPLAY, and no Xvfb for ctest to start one)\n");
+        return 0;
+    }
     setUpFolder();
     setUpInterp(argv[0]);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshResult);
