@@ -10,6 +10,9 @@
 #               those out and says so; then for Windows x86-64 under Wine
 #               (build-windows/, ci/test-windows); PIXOLT_SKIP_WINDOWS=1
 #               leaves that out and says so
+# make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
+#               (make test checks it: reproducible, built and tested
+#               outside git as Debian builds, installed with DESTDIR)
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
@@ -25,7 +28,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench fuzz install clean check-builds
+.PHONY: all build test demo bench fuzz install clean check-builds dist
 
 all: build
 
@@ -43,6 +46,7 @@ test:
 	$(call preset,tests)
 	$(call preset,asan)
 	tools/with-display sh -c '$(CTEST) build-tests && $(CTEST) build-asan'
+	ci/install-deps check && ci/check-dist
 	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
 	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
 	else \
@@ -80,6 +84,9 @@ bench:
 
 fuzz:
 	tests/fuzz/run all $(FUZZ_SECONDS)
+
+dist:
+	ci/make-dist
 
 check-builds:
 	ci/install-deps check
