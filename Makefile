@@ -53,7 +53,11 @@ test:
 	  PIXOLT_TK9_PREFIX=$$(ci/tcltk9) || { echo "make test: no Tcl/Tk 9.0 to test with (PIXOLT_SKIP_TK9=1 skips it)" >&2; exit 1; }; \
 	  export PIXOLT_TK9_PREFIX; \
 	  cmake --preset tk9 >/dev/null && cmake --build --preset tk9 -j $(JOBS) && \
-	  tools/with-display $(CTEST) build-tk9; \
+	  tools/with-display $(CTEST) build-tk9 && \
+	  cmake --install build-tk9 >/dev/null && \
+	  got=$$(echo 'package require Tk; puts [package require pixolt::sgi]; exit' | \
+	         env -u TCLLIBPATH tools/with-display "$$PIXOLT_TK9_PREFIX/bin/tclsh9.0") && \
+	  test -n "$$got" && echo "make test: installed through its tclConfig.sh, pixolt::sgi $$got loads in Tcl 9's own tclsh9.0"; \
 	fi
 	@if [ "$${PIXOLT_SKIP_CROSS:-}" = 1 ]; then \
 	  echo "make test: the s390x, aarch64, armhf and i386 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
