@@ -121,8 +121,11 @@ namespace eval toStderr {
     namespace ensemble create
     proc initialize {handle mode} { return {initialize finalize write} }
     proc finalize {handle} {}
+    # The bytes come with standard output's line ends, which standard
+    # error makes its own again.
     proc write {handle bytes} {
-        puts -nonewline stderr [encoding convertfrom [fconfigure stdout -encoding] $bytes]
+        set text [encoding convertfrom [fconfigure stdout -encoding] $bytes]
+        puts -nonewline stderr [string map {\r\n \n} $text]
         flush stderr
         return ""
     }
