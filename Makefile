@@ -10,6 +10,8 @@
 #               those out and says so; then for Windows x86-64 under Wine
 #               (build-windows/, ci/test-windows); PIXOLT_SKIP_WINDOWS=1
 #               leaves that out and says so
+#               then the static libraries linked into a wish of their own
+#               (build-static/), and the release tarball (ci/check-dist)
 # make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
 #               (make test checks it: reproducible, built and tested
 #               outside git as Debian builds, installed with DESTDIR)
@@ -47,6 +49,8 @@ test:
 	$(call preset,asan)
 	tools/with-display sh -c '$(CTEST) build-tests && $(CTEST) build-asan'
 	ci/install-deps check && ci/check-dist
+	$(call preset,static)
+	tools/with-display $(CTEST) build-static
 	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
 	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
 	else \
