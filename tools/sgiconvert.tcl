@@ -44,7 +44,7 @@ proc fail {message} {
 set arguments $argv
 set argv {}
 if {"--help" in $arguments || "-help" in $arguments} {
-    puts $help
+    puts "$help\n\nsgiconvert of [sgiheader::packageVersion]"
     exit 0
 }
 if {[catch {package require Tk} message]} { fail "cannot start Tk: $message" }

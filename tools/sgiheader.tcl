@@ -49,3 +49,12 @@ proc sgiheader::report {fields heading fileName} {
             "\tCompression        : [expr {$storage == 1 ? "RLE" : "None"}]"] \n]
     }
 }
+
+# The version of pixolt::sgi that this Tcl would load, without loading it
+# (nor Tk): the index scripts on auto_path are read, as for any package.
+proc sgiheader::packageVersion {} {
+    catch {package require pixolt::sgiheader-none}
+    set versions [lsort -command {package vcompare} [package versions pixolt::sgi]]
+    if {![llength $versions]} { return "(pixolt::sgi not found)" }
+    return "pixolt::sgi [lindex $versions end]"
+}

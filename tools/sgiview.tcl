@@ -251,7 +251,7 @@ proc bgerror {message} { catch {sgiview::status "error: $message"} }
 proc sgiview::main {arguments} {
     variable help
     if {"--help" in $arguments || "-help" in $arguments} {
-        puts $help
+        puts "$help\n\nsgiview of [sgiheader::packageVersion]"
         exit 0
     }
     if {[catch {package require Tk} message]} {
