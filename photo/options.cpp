@@ -79,9 +79,14 @@ int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *
     return TCL_OK;
 }
 
-void printImageInfo(const SgiImage &image, const char *name, const char *heading) {
+void printToStdout(const std::string &text) {
     Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT);
     if (out == nullptr) return;
+    Tcl_WriteChars(out, text.c_str(), static_cast<Tcl_Size>(text.size()));
+    Tcl_Flush(out);
+}
+
+void printImageInfo(const SgiImage &image, const char *name, const char *heading) {
     const SgiHeader &h = image.header;
     // The name has no length limit, so it is never formatted into a buffer.
     std::string first = std::string(heading) + " " + name + "\n";
@@ -92,7 +97,5 @@ void printImageInfo(const SgiImage &image, const char *name, const char *heading
                   "\tBytes per pixel    : %d\n"
                   "\tCompression        : %s\n",
                   h.xsize, h.ysize, h.zsize, bytesPerValue(h), isRunLength(h) ? "RLE" : "None");
-    Tcl_WriteChars(out, first.c_str(), -1);
-    Tcl_WriteChars(out, details, -1);
-    Tcl_Flush(out);
+    printToStdout(first + details);
 }

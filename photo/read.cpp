@@ -1,7 +1,6 @@
 #include "read.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -204,10 +203,9 @@ int photoSizeError(Tcl_Interp *interp, const char *fileName, int64_t w, int64_t 
 }
 
 int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
-    // The message of old on standard output, and the reason where scripts see it.
-    std::printf("Invalid number of channels: %d\n", channels);
-    std::fflush(stdout);
+    // The message on standard output, and the reason where scripts see it.
     const std::string count = std::to_string(channels);
+    printToStdout("Invalid number of channels: " + count + "\n");
     return sgiError(interp, "CHANNELS", {"couldn't read sgi image \"", fileName, "\": it has ",
                                          count.c_str(), " channels; 1 to 4 can be read"});
 }
