@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "../sgifile/blocks.h"
 #include "../sgifile/rowreader.h"
 #include "guard.h"
 #include "match.h"
@@ -51,16 +52,25 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
 }
 
 // Four 8-bit channel rows into one row of Tk's pixels: the form the
-// compiler interleaves many pixels at a time.
-void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
-                const uint8_t *alpha, int n) {
-    for (int x = 0; x < n; ++x) {
-        uint8_t *px = out + static_cast<size_t>(x) * kPixelBytes;
+// compiler interleaves many pixels at a time, a block of them at a time
+// (blocks.h).
+void interleaveSome(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
+                    const uint8_t *alpha, size_t from, size_t to) {
+    for (size_t x = from; x < to; ++x) {
+        uint8_t *px = out + x * kPixelBytes;
         px[0] = red[x];
         px[1] = green[x];
         px[2] = blue[x];
         px[3] = alpha[x];
     }
+}
+
+void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
+                const uint8_t *alpha, int n) {
+    const size_t blocked = wholeBlocks(static_cast<size_t>(n));
+    for (size_t x = 0; x < blocked; x += kVectorBlock)
+        interleaveSome(out + x * kPixelBytes, red + x, green + x, blue + x, alpha + x, 0, kVectorBlock);
+    interleaveSome(out, red, green, blue, alpha, blocked, static_cast<size_t>(n));
 }
 
 // The channel rows of one file row, each read by readChannel into a plane
@@ -89,13 +99,28 @@ Planes planesFor(size_t width) {
 // The alpha bytes (byte 3) of `width` four-byte pixels folded together with
 // `op` a whole pixel at a time, which the compiler does many pixels at a
 // time; the bytes of a word fold apart, so this holds in either byte order.
-template <class Op> uint8_t foldAlpha(const uint8_t *pixels, size_t pitch, int width, uint32_t start, Op op) {
-    uint32_t folded = start;
-    for (int x = 0; x < width; ++x) {
+template <class Op> uint32_t foldPixels(const uint8_t *pixels, size_t pitch, size_t from, size_t to,
+                                        uint32_t folded, Op op) {
+    for (size_t x = from; x < to; ++x) {
         uint32_t px;
-        std::memcpy(&px, pixels + static_cast<size_t>(x) * pitch, 4);
+        std::memcpy(&px, pixels + x * pitch, 4);
         folded = op(folded, px);
     }
+    return folded;
+}
+
+// A block of pixels at a time (blocks.h) where the pixels are Tk's own
+// four bytes, the case the compiler vectorises.
+template <class Op> uint8_t foldAlpha(const uint8_t *pixels, size_t pitch, int width, uint32_t start, Op op) {
+    uint32_t folded = start;
+    const size_t n = static_cast<size_t>(width);
+    size_t done = 0;
+    if (pitch == kPixelBytes) {
+        done = wholeBlocks(n);
+        for (size_t x = 0; x < done; x += kVectorBlock)
+            folded = op(folded, foldPixels(pixels + x * kPixelBytes, kPixelBytes, 0, kVectorBlock, start, op));
+    }
+    folded = foldPixels(pixels, pitch, done, n, folded, op);
     uint8_t bytes[4];
     std::memcpy(bytes, &folded, 4);
     return bytes[3];

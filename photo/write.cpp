@@ -7,6 +7,7 @@
 
 #include "../base/base64.h"
 #include "../module/dstring.h"
+#include "../sgifile/blocks.h"
 #include "../sgifile/byteorder.h"
 #include "../sgifile/chanio.h"
 #include "../sgifile/rowwriter.h"
@@ -97,17 +98,25 @@ void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, i
     for (int x = 0; x < block.width; ++x) bytes[x] = pixel[x * step];
 }
 
-// Four-byte pixels into four channel rows, in the form (indexed from the
-// row's start, outputs that overlap nothing) the compiler vectorises.
+// Four-byte pixels into four channel rows, in the form (outputs that
+// overlap nothing, a block of pixels at a time: blocks.h) the compiler
+// vectorises.
+void deinterleaveSome(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
+                      uint8_t *__restrict blue, uint8_t *__restrict alpha, size_t from, size_t to) {
+    for (size_t x = from; x < to; ++x) {
+        red[x] = px[4 * x];
+        green[x] = px[4 * x + 1];
+        blue[x] = px[4 * x + 2];
+        alpha[x] = px[4 * x + 3];
+    }
+}
+
 void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
                   uint8_t *__restrict blue, uint8_t *__restrict alpha, int n) {
-    for (int x = 0; x < n; ++x) {
-        const size_t at = 4 * static_cast<size_t>(x);
-        red[x] = px[at];
-        green[x] = px[at + 1];
-        blue[x] = px[at + 2];
-        alpha[x] = px[at + 3];
-    }
+    const size_t blocked = wholeBlocks(static_cast<size_t>(n));
+    for (size_t x = 0; x < blocked; x += kVectorBlock)
+        deinterleaveSome(px + 4 * x, red + x, green + x, blue + x, alpha + x, 0, kVectorBlock);
+    deinterleaveSome(px, red, green, blue, alpha, blocked, static_cast<size_t>(n));
 }
 
 // Photo row r split into its channels in one pass, for Tk's own layout

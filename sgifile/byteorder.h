@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "blocks.h"
+
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 // Compilers turn these shifts into their one byte-swap instruction.
 inline uint32_t swap32(uint32_t v) { return (v << 24) | ((v << 8) & 0xff0000u) | ((v >> 8) & 0xff00u) | (v >> 24); }
@@ -17,8 +19,12 @@ inline bool hostIsLittleEndian() {
     return bytes[0] == 1 && bytes[1] == 2;
 }
 
+// A block at a time (blocks.h): 2-byte rows go through here.
 inline void swap16InPlace(uint16_t *units, size_t count) {
-    for (size_t i = 0; i < count; ++i) units[i] = swap16(units[i]);
+    const size_t blocked = wholeBlocks(count);
+    for (size_t i = 0; i < blocked; i += kVectorBlock)
+        for (size_t j = i; j < i + kVectorBlock; ++j) units[j] = swap16(units[j]);
+    for (size_t i = blocked; i < count; ++i) units[i] = swap16(units[i]);
 }
 
 inline void swap32InPlace(uint32_t *words, size_t count) {

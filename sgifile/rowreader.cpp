@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "blocks.h"
 #include "byteorder.h"
 #include "rle.h"
 
@@ -38,8 +39,33 @@ const uint8_t *fetchRow(SgiImage &image, int64_t offset, size_t bytes, int z, Ro
     return row;
 }
 
-// 1-byte values are placed straight from where they were fetched.
-RowRead readVerbatim(SgiImage &image, int y, int z, uint16_t *values, const uint8_t *&bytes) {
+// The high byte of each of n 2-byte values stored in the file's order, a
+// block at a time (blocks.h): the reader keeps nothing else of them.  Taken
+// as a host-order value, the high byte is its high byte when the file's
+// order is the host's, else its low byte: Shift, fixed for the compiler.
+template <unsigned Shift> void highBytesSome(const uint8_t *stored, uint8_t *__restrict bytes, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        uint16_t value;
+        std::memcpy(&value, stored + 2 * i, 2);
+        bytes[i] = static_cast<uint8_t>(value >> Shift);
+    }
+}
+
+template <unsigned Shift> void highBytesAt(const uint8_t *stored, uint8_t *bytes, size_t n) {
+    const size_t blocked = wholeBlocks(n);
+    for (size_t i = 0; i < blocked; i += kVectorBlock)
+        highBytesSome<Shift>(stored + 2 * i, bytes + i, 0, kVectorBlock);
+    highBytesSome<Shift>(stored, bytes, blocked, n);
+}
+
+void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, size_t n) {
+    if (image.swapBytes) highBytesAt<0>(stored, bytes, n);
+    else highBytesAt<8>(stored, bytes, n);
+}
+
+// 1-byte values are placed straight from where they were fetched, 2-byte
+// ones by their high bytes.
+RowRead readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
     const bool shorts = bytesPerValue(image.header) == 2;
     const size_t length = shorts ? 2 * n : n;
@@ -50,13 +76,12 @@ RowRead readVerbatim(SgiImage &image, int y, int z, uint16_t *values, const uint
     RowFault fault = RowFault::NoFault;
     const uint8_t *row = fetchRow(image, offset, length, z, fault);
     if (row == nullptr) return failed(fault == RowFault::EndPastEnd ? RowFault::FileEndsInside : fault);
-    if (!shorts) {
-        bytes = row;
-        return {RowFault::NoFault, RowForm::Bytes};
+    if (shorts) {
+        highBytes(image, row, plane, n);
+        row = plane;
     }
-    std::memcpy(values, row, length);
-    if (image.swapBytes) swap16InPlace(values, n);
-    return {RowFault::NoFault, RowForm::Values};
+    bytes = row;
+    return {RowFault::NoFault, RowForm::Bytes};
 }
 
 // What the table says of a packed row, checked before anything is read.
@@ -108,8 +133,15 @@ RowRead readPacked(SgiImage &image, int y, int z, uint8_t *plane, uint16_t *valu
     return {RowFault::NoFault, b == 1 ? RowForm::Bytes : RowForm::Values};
 }
 
+// The high bytes, a block at a time (blocks.h).
+void reduceSome(const uint16_t *values, uint8_t *__restrict bytes, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<uint8_t>(values[i] >> 8);
+}
+
 void reduceToBytes(const uint16_t *values, uint8_t *bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(values[i] >> 8);
+    const size_t blocked = wholeBlocks(n);
+    for (size_t i = 0; i < blocked; i += kVectorBlock) reduceSome(values + i, bytes + i, 0, kVectorBlock);
+    reduceSome(values, bytes, blocked, n);
 }
 
 void place(const uint8_t *bytes, uint8_t *dst, int stride, int count) {
@@ -138,7 +170,7 @@ const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &f
     uint16_t *values = file.valueRow.get();
     const uint8_t *bytes = plane;
     const RowRead got = isRunLength(h) ? readPacked(image, y, z, plane, values)
-                                       : readVerbatim(image, y, z, values, bytes);
+                                       : readVerbatim(image, y, z, plane, bytes);
     fault = got.fault;
     if (got.fault != RowFault::NoFault) return nullptr;
     if (got.form == RowForm::Values) reduceToBytes(values, plane, h.xsize);

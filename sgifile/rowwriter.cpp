@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blocks.h"
 #include "byteorder.h"
 #include "rle.h"
 
@@ -27,12 +28,24 @@ RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
     return writeTracked(image, bytes, n) ? RowFault::NoFault : RowFault::WriteFailed;
 }
 
-// The range of bytes, in a form the compiler does many bytes at a time.
+// The range of bytes, a block at a time (blocks.h): each block's range in
+// a loop of fixed length, which the compiler does many bytes at a time.
 void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
     uint8_t lo = 255, hi = 0;
-    for (size_t i = 0; i < n; ++i) {
-        lo = bytes[i] < lo ? bytes[i] : lo;
-        hi = bytes[i] > hi ? bytes[i] : hi;
+    const size_t blocked = wholeBlocks(n);
+    for (size_t i = 0; i < blocked; i += kVectorBlock) {
+        const uint8_t *block = bytes + i;
+        uint8_t blockLo = 255, blockHi = 0;
+        for (size_t j = 0; j < kVectorBlock; ++j) {
+            blockLo = block[j] < blockLo ? block[j] : blockLo;
+            blockHi = block[j] > blockHi ? block[j] : blockHi;
+        }
+        lo = std::min(lo, blockLo);
+        hi = std::max(hi, blockHi);
+    }
+    for (size_t i = blocked; i < n; ++i) {
+        lo = std::min(lo, bytes[i]);
+        hi = std::max(hi, bytes[i]);
     }
     if (n == 0) return;
     image.header.minValue = std::min<uint32_t>(image.header.minValue, lo);
