@@ -40,7 +40,7 @@ struct WriteRequest {
     int verbose;
     int matte;
     PixelLayout layout;
-    const std::string *name;  // null: the name every file of ours had
+    const std::string *name;  // null: the header's default name, "no name"
 };
 
 PixelLayout layoutOf(const Tk_PhotoImageBlock &block, bool matte) {
@@ -184,10 +184,9 @@ bool finishFile(SgiImage &image) {
             return false;
     }
     if (!seekForWriting(image.channel, 0)) return false;
+    // The header in the file's order: the last use of the record.
     if (image.swapBytes) cvtimage(image);
-    const bool headerWritten = writeFully(image.channel, &image.header, sizeof image.header);
-    if (image.swapBytes) cvtimage(image);
-    return headerWritten;
+    return writeFully(image.channel, &image.header, sizeof image.header);
 }
 
 int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,

@@ -100,14 +100,11 @@ HeaderFault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16
     return HeaderFault::NoFault;
 }
 
+// Verbatim rows lie in the order of their table entries.
 int64_t verbatimRowOffset(const SgiHeader &h, int y, int z) {
-    const int64_t rowBytes = static_cast<int64_t>(h.xsize) * bytesPerValue(h);
-    switch (h.dimension) {
-    case 1: return kSgiHeaderBlock;
-    case 2: return kSgiHeaderBlock + y * rowBytes;
-    case 3: return kSgiHeaderBlock + (y + static_cast<int64_t>(z) * h.ysize) * rowBytes;
-    default: return -1;
-    }
+    const int64_t entry = rowTableEntry(h, y, z);
+    if (entry < 0) return -1;
+    return kSgiHeaderBlock + entry * h.xsize * bytesPerValue(h);
 }
 
 }  // namespace
@@ -185,12 +182,8 @@ void cvtimage(SgiImage &image) {
 }
 
 int64_t rowTableEntry(const SgiHeader &h, int y, int z) {
-    switch (h.dimension) {
-    case 1: return 0;
-    case 2: return y;
-    case 3: return y + static_cast<int64_t>(z) * h.ysize;
-    default: return -1;
-    }
+    if (h.dimension < 1 || h.dimension > 3) return -1;
+    return storedRow(h, y) + static_cast<int64_t>(storedChannel(h, z)) * h.ysize;
 }
 
 int64_t rowOffset(const SgiImage &image, int y, int z) {

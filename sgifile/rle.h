@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Largest count the encoder writes: 126, as every file of ours has had it
-// (the tests and other tools' comparisons pin those bytes); the count's 7
-// bits allow 127, which the decoder accepts.
+// Largest count the encoder writes: 126, which the shipped test card and
+// the tests' expected bytes hold the encoder to; the count's 7 bits allow
+// 127, which the decoder accepts.
 inline constexpr unsigned kRleMaxCount = 126;
 
 // Units a packed row of n values can take at most: the n values, a literal
