@@ -16,7 +16,8 @@
 #               (make test checks it: reproducible, built and tested
 #               outside git as Debian builds, installed with DESTDIR)
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
-# make bench    times reading and writing against Tk's own formats
+# make bench    times reading and writing against Tk's own formats and
+#               Pillow, and a build with Debian's flags against the default
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
 # make install  installs both packages, the tools and the man pages into
 #               PREFIX (default /usr/local), below DESTDIR when given
@@ -88,7 +89,9 @@ clean:
 bench:
 	ci/install-deps bench
 	$(call preset,bench)
-	tools/with-display bench/run build-bench
+	PIXOLT_DIST_CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" && \
+	  export PIXOLT_DIST_CXXFLAGS && $(call preset,bench-dist)
+	tools/with-display bench/run build-bench build-bench-dist
 
 fuzz:
 	tests/fuzz/run all $(FUZZ_SECONDS)

@@ -1,8 +1,9 @@
 // Writes the benchmark's pictures as SGI files: a rendered one (flat areas,
 // gradients, discs) or a noisy one (plasma with grain), RGB or RGBA,
 // verbatim, and the same packed run-length with its rows stored channel
-// after channel, as other tools write it.
-// Usage: make_pictures rendered|noisy SIZE CHANNELS VERBATIM.sgi CHANNELWISE.sgi
+// after channel, as other tools write it, and the same verbatim in 2 bytes
+// a value (each byte doubled, so that its high byte is the 8-bit value).
+// Usage: make_pictures rendered|noisy SIZE CHANNELS VERBATIM.sgi CHANNELWISE.sgi VERBATIM16.sgi
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -49,17 +50,18 @@ void noisy(int x, int y, int size, uint8_t *px) {
     px[3] = clamp(200 + 50 * std::sin(plasma));
 }
 
-void putHeader(std::FILE *f, int storage, int size, int channels) {
+void putHeader(std::FILE *f, int storage, int size, int channels, int bytesPerValue = 1) {
     uint8_t h[512] = {};
     auto put16 = [&](int at, int v) { h[at] = uint8_t(v >> 8), h[at + 1] = uint8_t(v); };
     put16(0, 474);
     h[2] = uint8_t(storage);
-    h[3] = 1;
+    h[3] = uint8_t(bytesPerValue);
     put16(4, 3);
     put16(6, size);
     put16(8, size);
     put16(10, channels);
     h[19] = 255;
+    if (bytesPerValue == 2) h[18] = 255;
     std::fwrite(h, 1, sizeof h, f);
 }
 
@@ -71,8 +73,8 @@ void put32(std::FILE *f, uint32_t v) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: make_pictures rendered|noisy SIZE CHANNELS VERBATIM CHANNELWISE\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: make_pictures rendered|noisy SIZE CHANNELS VERBATIM CHANNELWISE VERBATIM16\n");
         return 2;
     }
     const bool isNoisy = std::strcmp(argv[1], "noisy") == 0;
@@ -106,5 +108,14 @@ int main(int argc, char **argv) {
     for (const auto &r : rows) put32(rle, uint32_t(r.size()));
     for (const auto &r : rows) std::fwrite(r.data(), 1, r.size(), rle);
     std::fclose(rle);
+
+    std::FILE *wide = std::fopen(argv[6], "wb");
+    putHeader(wide, 0, size, channels, 2);
+    for (const Plane &p : planes) {
+        std::vector<uint8_t> doubled(2 * p.size());
+        for (size_t i = 0; i < p.size(); ++i) doubled[2 * i] = doubled[2 * i + 1] = p[i];
+        std::fwrite(doubled.data(), 1, doubled.size(), wide);
+    }
+    std::fclose(wide);
     return 0;
 }

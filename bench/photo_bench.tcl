@@ -1,35 +1,80 @@
-# The format against Tk's own, in one tclsh with Tk: every case several
-# times after a warm-up, the median, and its ratio to the reference: reads
-# against Tk's PPM read and against the floor (Tk making the photo from PPM
-# bytes in memory, no file read), writes against a plain channel write of
-# the same bytes and against Tk's PNG.
-# Usage: tclsh photo_bench.tcl BENCHDIR MAKE_PICTURES [RUNS]
+# The format against Tk's own and against Pillow, in one tclsh with Tk.
+# Each case and its reference run interleaved, A B A B ..., after a warm-up
+# of each, so that a machine whose speed drifts slows both alike; every
+# line gives the medians with their minimum and maximum, the ratio of each
+# pair's times (its median, minimum and maximum), the goal and whether the
+# median met it.  Pictures: rendered RGB (no alpha), noisy RGBA (soft alpha
+# throughout, where Tk's region code costs most), 8 bits run-length and
+# verbatim, and 16 bits verbatim, 4096 x 4096.
+#   reads against the floor (Tk putting the same pixels from another photo
+#   in memory, alpha and all) and against Tk's PPM read (RGB) or PNG read
+#   (RGBA), verbatim against run-length, and against Pillow reading the
+#   same file (Image.open(f).load(), timed in its own process, in turns);
+#   writes against a plain channel write of the same bytes and Tk's PNG.
+# With -ours FILE only our own cases run, and their medians go to FILE, for
+# bench/run's column of a build with a distribution's flags.
+# Usage: tclsh photo_bench.tcl BENCHDIR MAKE_PICTURES RUNS [-ours FILE]
 package require Tk
 wm withdraw .
 package require pixolt::sgi
 
-lassign $argv dir makePictures runs
+lassign $argv dir makePictures runs oursFlag oursFile
 if {$runs eq ""} { set runs 5 }
+set oursOnly [expr {$oursFlag eq "-ours"}]
 file mkdir $dir
+set pillowScript [file join [file dirname [info script]] pillow_time.py]
 
-# Median seconds of a script, run once first to warm up.
-proc median {script} {
-    uplevel 1 $script
-    set times {}
-    for {set i 0} {$i < $::runs} {incr i} {
-        set t [clock microseconds]
-        uplevel 1 $script
-        lappend times [expr {([clock microseconds] - $t) / 1e6}]
-    }
-    return [lindex [lsort -real $times] [expr {$::runs / 2}]]
+# Seconds that a script takes, run at the global level, where the cases live.
+proc seconds {script} {
+    set t [clock microseconds]
+    uplevel #0 $script
+    return [expr {([clock microseconds] - $t) / 1e6}]
 }
 
-source [file join [file dirname [info script]] reorder.tcl]
+proc stats {values} {
+    set sorted [lsort -real $values]
+    return [list [lindex $sorted [expr {[llength $sorted] / 2}]] [lindex $sorted 0] [lindex $sorted end]]
+}
 
-proc writeBytes {path bytes} {
-    set f [open $path wb]
-    puts -nonewline $f $bytes
-    close $f
+# A and B in turns, each once first to warm up: their times and the ratio
+# of each pair.
+proc paired {a b} {
+    seconds $a
+    seconds $b
+    set as {}
+    set bs {}
+    set ratios {}
+    for {set i 0} {$i < $::runs} {incr i} {
+        lappend as [set ta [seconds $a]]
+        lappend bs [set tb [seconds $b]]
+        lappend ratios [expr {$ta / $tb}]
+    }
+    return [list [stats $as] [stats $bs] [stats $ratios]]
+}
+
+proc alone {a} {
+    seconds $a
+    set as {}
+    for {set i 0} {$i < $::runs} {incr i} { lappend as [seconds $a] }
+    return [stats $as]
+}
+
+proc fmt {s} { lassign $s m lo hi; return [format {%6.3f (%5.3f-%5.3f)} $m $lo $hi] }
+
+puts [format "%-44s %-12s %-22s %-22s %-20s %s" case picture {ours s (min-max)} {reference s} {ratio (min-max)} goal]
+proc row {case picture result goal} {
+    lassign $result ours reference ratio
+    set verdict [expr {$goal eq "" ? "" : ([lindex $ratio 0] <= $goal ? "met" : "MISSED")}]
+    puts [format "%-44s %-12s %-22s %-22s %-20s %s" $case $picture [fmt $ours] [fmt $reference] \
+        [format "%5.2f (%4.2f-%4.2f)" {*}$ratio] [expr {$goal eq "" ? "" : "<= $goal $verdict"}]]
+    flush stdout
+}
+
+set oursTimes {}
+proc ours {case picture script} {
+    if {!$::oursOnly} return
+    lappend ::oursTimes [list $case $picture [lindex [alone $script] 0]]
+    uplevel 1 [list set skip 1]
 }
 
 proc readBytes {path} {
@@ -39,91 +84,81 @@ proc readBytes {path} {
     return $bytes
 }
 
-set rows {}
-proc row {case picture ours reference limit} {
-    set ratio [expr {$ours / $reference}]
-    lappend ::rows [list $case $picture $ours $reference $ratio $limit \
-        [expr {$limit eq "" ? "" : ($ratio <= $limit ? "met" : "MISSED")}]]
-    puts [format "%-56s %-14s %8.3f s %8.3f s %6.2f %s" $case $picture $ours $reference $ratio \
-        [expr {$limit eq "" ? "" : "(target <= $limit)"}]]
-    flush stdout
+# Pillow reading a file, in its own process, the same number of times.
+proc pillow {path} {
+    set out [exec /usr/bin/python3 $::pillowScript $::runs $path]
+    return [stats $out]
 }
 
 proc makePictures {kind size channels} {
     set base [file join $::dir $kind-$size-$channels]
-    if {![file exists $base-verbatim.sgi]} {
-        exec $::makePictures $kind $size $channels $base-verbatim.sgi $base-channelwise.sgi
+    if {![file exists $base-verbatim16.sgi]} {
+        exec $::makePictures $kind $size $channels $base-verbatim.sgi $base-channelwise.sgi $base-verbatim16.sgi
     }
     return $base
 }
 
-puts [format "%-56s %-14s %10s %10s %6s" case picture ours reference ratio]
-foreach kind {rendered noisy} {
-    foreach channels {3 4} {
-        set picture "$kind [expr {$channels == 4 ? "RGBA" : "RGB"}]"
-        set base [makePictures $kind 4096 $channels]
-        set photo [image create photo -file $base-verbatim.sgi]
-        set matte [expr {$channels == 4}]
-        $photo write $base.ppm -format ppm
-        $photo write $base.png -format png
-        $photo write $base-rle.sgi -format [list sgi -matte $matte]
-        set pngData [binary encode base64 -maxlen 76 [readBytes $base.png]]
-        set sgiData [binary encode base64 -maxlen 76 [readBytes $base-rle.sgi]]
-
-        set ppmBytes [readBytes $base.ppm]
-        set ppmRead [median {image delete [image create photo -file $base.ppm]}]
-        # The floor: Tk making a photo of these pixels with no file to read.
-        set floor [median {image delete [image create photo -data $ppmBytes -format ppm]}]
-        set rleRead [median {image delete [image create photo -file $base-rle.sgi]}]
-        row "read SGI run-length (rows down, ours) / Tk PPM read" $picture $rleRead $ppmRead 1.0
-        row "  the same / floor (PPM from memory)" $picture $rleRead $floor \
-            [expr {$kind eq "rendered" ? 1.25 : ""}]
-        row "read SGI verbatim / Tk PPM read" $picture \
-            [median {image delete [image create photo -file $base-verbatim.sgi]}] $ppmRead 1.0
-        # The same packets in the orders other writers store them.
-        set rle [readBytes $base-rle.sgi]
-        foreach {order what} {up "rows up, interleaved (ImageMagick)" channels-up "channels, rows up"
-                              channels-down "channels, rows down"} {
-            writeBytes $base-$order.sgi [reorderRows $rle $order]
-            set t [median {image delete [image create photo -file $base-$order.sgi]}]
-            row "read SGI $what / Tk PPM read" $picture $t $ppmRead 1.0
-        }
-        row "read SGI -data base64 / Tk PNG -data" $picture \
-            [median {image delete [image create photo -data $sgiData]}] \
-            [median {image delete [image create photo -data $pngData]}] 0.5
-        set pngWrite [median {$photo write $dir/out.png -format png}]
-        set rleWrite [median {$photo write $dir/out.sgi -format [list sgi -matte $matte]}]
-        # The writer's floor: the same number of bytes through a plain binary channel.
-        set fileBytes [readBytes $dir/out.sgi]
-        set plainWrite [median {set f [open $dir/plain.bin wb]; puts -nonewline $f $fileBytes; close $f}]
-        row "write SGI run-length / plain channel write" $picture $rleWrite $plainWrite 1.5
-        row "write SGI verbatim / Tk PNG write" $picture \
-            [median {$photo write $dir/out.sgi -format [list sgi -matte $matte -compression none]}] \
-            $pngWrite 0.15
-        row "data -format sgi / data -format png" $picture \
-            [median {$photo data -format [list sgi -matte $matte]}] [median {$photo data -format png}] 0.3
+foreach {kind channels} {rendered 3 noisy 4} {
+    set picture "$kind [expr {$channels == 4 ? "RGBA" : "RGB"}]"
+    set base [makePictures $kind 4096 $channels]
+    set photo [image create photo -file $base-verbatim.sgi]
+    set matte [expr {$channels == 4}]
+    set other [expr {$channels == 4 ? "png" : "ppm"}]
+    $photo write $base.$other -format $other
+    $photo write $base-rle.sgi -format [list sgi -matte $matte]
+    set readRle {image delete [image create photo -file $base-rle.sgi]}
+    set readVerbatim {image delete [image create photo -file $base-verbatim.sgi]}
+    set readWide {image delete [image create photo -file $base-verbatim16.sgi]}
+    set writeRle {$photo write $dir/out.sgi -format [list sgi -matte $matte]}
+    set writeVerbatim {$photo write $dir/out.sgi -format [list sgi -matte $matte -compression none]}
+    set skip 0
+    ours "read run-length" $picture $readRle
+    ours "read verbatim" $picture $readVerbatim
+    ours "read 16-bit verbatim" $picture $readWide
+    ours "write run-length" $picture $writeRle
+    ours "write verbatim" $picture $writeVerbatim
+    if {$skip} {
         image delete $photo
+        continue
     }
+    # The floor: Tk putting these pixels into a new photo from memory.
+    set floor {set copy [image create photo]; $copy copy $photo; image delete $copy}
+    row "read SGI run-length / floor" $picture [paired $readRle $floor] [expr {$kind eq "rendered" ? 1.25 : 1.4}]
+    row "read SGI verbatim / floor" $picture [paired $readVerbatim $floor] [expr {$kind eq "rendered" ? 1.25 : 1.4}]
+    row "read SGI 16-bit verbatim / floor" $picture [paired $readWide $floor] 1.6
+    row "read SGI run-length / Tk [string toupper $other] read" $picture \
+        [paired $readRle "image delete \[image create photo -file $base.$other\]"] 1.0
+    row "read SGI verbatim / read SGI run-length" $picture [paired $readVerbatim $readRle] 1.0
+    foreach {file what} [list $base-rle.sgi run-length $base-verbatim.sgi verbatim $base-verbatim16.sgi "16-bit verbatim"] {
+        set ourTimes {}
+        set theirTimes {}
+        # In turns, a few of ours and then a few of Pillow's.
+        for {set round 0} {$round < 3} {incr round} {
+            lappend ourTimes {*}[lindex [alone "image delete \[image create photo -file $file\]"] 0]
+            lappend theirTimes [lindex [pillow $file] 0]
+        }
+        set o [stats $ourTimes]
+        set t [stats $theirTimes]
+        row "read SGI $what / Pillow's load" $picture [list $o $t [list [expr {[lindex $o 0] / [lindex $t 0]}] \
+            [expr {[lindex $o 1] / [lindex $t 2]}] [expr {[lindex $o 2] / [lindex $t 1]}]]] 1.0
+    }
+    # The writer's floor: the same number of bytes through a plain binary channel.
+    eval $writeRle
+    set fileBytes [readBytes $dir/out.sgi]
+    set plain {set f [open $dir/plain.bin wb]; puts -nonewline $f $fileBytes; close $f}
+    row "write SGI run-length / plain channel write" $picture [paired $writeRle $plain] 1.5
+    eval $writeVerbatim
+    set fileBytes [readBytes $dir/out.sgi]
+    row "write SGI verbatim / plain channel write" $picture [paired $writeVerbatim $plain] 1.3
+    row "write SGI verbatim / Tk PNG write" $picture [paired $writeVerbatim {$photo write $dir/out.png -format png}] 0.15
+    row "data -format sgi / data -format png" $picture \
+        [paired {$photo data -format [list sgi -matte $matte]} {$photo data -format png}] 0.3
+    image delete $photo
 }
 
-# Time per pixel as the picture grows, against 1024 x 1024, ours and Tk's
-# PPM read of the same pixels: both pay for Tk's photo memory, whose first
-# touch costs more per pixel once it no longer comes back from the heap.
-set perPixel {}
-foreach size {1024 2048 4096 8192} {
-    set base [makePictures rendered $size 4]
-    if {![file exists $base-rle.sgi]} {
-        set photo [image create photo -file $base-verbatim.sgi]
-        $photo write $base-rle.sgi -format sgi
-        $photo write $base.ppm -format ppm
-        image delete $photo
-    }
-    set pixels [expr {$size * $size / (1024.0 * 1024.0)}]
-    dict set perPixel $size sgi [expr {[median {image delete [image create photo -file $base-rle.sgi]}] / $pixels}]
-    dict set perPixel $size ppm [expr {[median {image delete [image create photo -file $base.ppm]}] / $pixels}]
-    foreach kind {sgi ppm} what {"SGI run-length" "Tk PPM"} {
-        row "read $what ${size}² per 1024² / at 1024²" "rendered RGBA" \
-            [dict get $perPixel $size $kind] [dict get $perPixel 1024 $kind] ""
-    }
+if {$oursOnly} {
+    set f [open $oursFile a]
+    foreach line $oursTimes { puts $f [join $line \t] }
+    close $f
 }
 exit
