@@ -61,7 +61,9 @@ proc alone {a} {
 
 proc fmt {s} { lassign $s m lo hi; return [format {%6.3f (%5.3f-%5.3f)} $m $lo $hi] }
 
-puts [format "%-44s %-12s %-22s %-22s %-20s %s" case picture {ours s (min-max)} {reference s} {ratio (min-max)} goal]
+if {!$oursOnly} {
+    puts [format "%-44s %-12s %-22s %-22s %-20s %s" case picture {ours s (min-max)} {reference s} {ratio (min-max)} goal]
+}
 proc row {case picture result goal} {
     lassign $result ours reference ratio
     set verdict [expr {$goal eq "" ? "" : ([lindex $ratio 0] <= $goal ? "met" : "MISSED")}]
