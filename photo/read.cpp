@@ -169,7 +169,6 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
              ReadRegion region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    file.valueRow = allocateArray<uint16_t>(h.xsize);
     file.pixelRow = allocateArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
     const Planes planes = planesFor(h.xsize);
     Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);

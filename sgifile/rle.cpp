@@ -79,7 +79,9 @@ long endOfUnits(size_t written, size_t capacity) {
     return written == capacity ? static_cast<long>(written) : kRleNoTerminator;
 }
 
-template <class P, class V>
+// Shift: how far each unit is shifted before it becomes a value (8: the
+// high byte of a 2-byte unit, as the photo reader keeps it).
+template <class P, class V, unsigned Shift = 0>
 long expand(const P *in, size_t units, V *out, size_t capacity) {
     const P *const inEnd = in + units;
     V *const outStart = out;
@@ -91,11 +93,11 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
         if (count > static_cast<size_t>(outEnd - out)) return kRleTooManyValues;
         if (header & 0x80) {
             if (count > static_cast<size_t>(inEnd - in)) return kRleNoTerminator;
-            for (size_t i = 0; i < count; ++i) out[i] = static_cast<V>(in[i]);
+            for (size_t i = 0; i < count; ++i) out[i] = static_cast<V>(in[i] >> Shift);
             in += count;
         } else {
             if (in == inEnd) return kRleNoTerminator;
-            const V value = static_cast<V>(*in++);
+            const V value = static_cast<V>(*in++ >> Shift);
             for (size_t i = 0; i < count; ++i) out[i] = value;
         }
         out += count;
@@ -277,4 +279,8 @@ long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, v
 
 long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t *values, size_t capacity) {
     return expandBytes<true>(packed, packedBytes, values, capacity);
+}
+
+long image_rle_expand_high(const uint16_t *packed, size_t packedUnits, uint8_t *values, size_t capacity) {
+    return expand<uint16_t, uint8_t, 8>(packed, packedUnits, values, capacity);
 }

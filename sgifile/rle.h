@@ -55,3 +55,8 @@ long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, v
 // may be read after the packed ones and written after the capacity (their
 // contents are then unspecified).
 long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t *values, size_t capacity);
+
+// 2-byte packets in host order into the high bytes of their values, the
+// 8 bits that the photo reader keeps of a 2-byte image: no 16-bit row on
+// the way.  Returns as image_rle_expand does.
+long image_rle_expand_high(const uint16_t *packed, size_t packedUnits, uint8_t *values, size_t capacity);

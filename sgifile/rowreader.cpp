@@ -12,18 +12,6 @@ static_assert(ReadWindows::kSlack >= kRlePadding, "windows and the channel row m
 
 namespace {
 
-// Where a row read from the file waits: 8-bit values (where they were
-// fetched when verbatim, unpacked into the channel row when packed) or
-// 16-bit values in valueRow.
-enum class RowForm { Bytes, Values };
-
-struct RowRead {
-    RowFault fault;
-    RowForm form;
-};
-
-RowRead failed(RowFault fault) { return {fault, RowForm::Bytes}; }
-
 // A verbatim row that the file is known to cut short is not read at all.
 RowFault checkVerbatimExtent(const SgiImage &image, int64_t offset, size_t bytes) {
     if (image.fileSize < 0) return RowFault::NoFault;
@@ -65,23 +53,24 @@ void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, siz
 
 // 1-byte values are placed straight from where they were fetched, 2-byte
 // ones by their high bytes.
-RowRead readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
+// A row read from the file waits as 8-bit values: where they were fetched,
+// or in the channel row (`plane`).
+RowFault readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
     const bool shorts = bytesPerValue(image.header) == 2;
     const size_t length = shorts ? 2 * n : n;
     const int64_t offset = rowOffset(image, y, z);
-    if (offset < 0) return failed(RowFault::OutsideImage);
-    if (const RowFault cut = checkVerbatimExtent(image, offset, length); cut != RowFault::NoFault)
-        return failed(cut);
+    if (offset < 0) return RowFault::OutsideImage;
+    if (const RowFault cut = checkVerbatimExtent(image, offset, length); cut != RowFault::NoFault) return cut;
     RowFault fault = RowFault::NoFault;
     const uint8_t *row = fetchRow(image, offset, length, z, fault);
-    if (row == nullptr) return failed(fault == RowFault::EndPastEnd ? RowFault::FileEndsInside : fault);
+    if (row == nullptr) return fault == RowFault::EndPastEnd ? RowFault::FileEndsInside : fault;
     if (shorts) {
         highBytes(image, row, plane, n);
         row = plane;
     }
     bytes = row;
-    return {RowFault::NoFault, RowForm::Bytes};
+    return RowFault::NoFault;
 }
 
 // What the table says of a packed row, checked before anything is read.
@@ -103,45 +92,35 @@ RowFault unpackFault(long expanded) {
 }
 
 // A stored row is trusted only as far as the buffers go: its length must fit
-// the row buffer and the file, and its packets the row.  1-byte packets
-// unpack to bytes, into the channel's plane; 2-byte ones unpack to values,
-// are brought into host order in rowBuffer first (a packed row may serve
-// several entries, so the fetched bytes stay as they are).
-RowRead readPacked(SgiImage &image, int y, int z, uint8_t *plane, uint16_t *values) {
+// the row buffer and the file, and its packets the row.  Packets unpack
+// into the channel's plane, 2-byte ones to their values' high bytes, once
+// brought into host order in rowBuffer (a packed row may serve several
+// entries, so the fetched bytes stay as they are).
+RowFault readPacked(SgiImage &image, int y, int z, uint8_t *plane) {
     const SgiHeader &h = image.header;
     const int b = bytesPerValue(h);
     const int64_t entry = rowTableEntry(h, y, z);
-    if (const RowFault fault = checkPackedRow(image, entry); fault != RowFault::NoFault) return failed(fault);
+    if (const RowFault fault = checkPackedRow(image, entry); fault != RowFault::NoFault) return fault;
     const auto length = static_cast<size_t>(image.rowLength[entry]);
     RowFault fault = RowFault::NoFault;
     const uint8_t *packed = fetchRow(image, image.rowStart[entry], length, z, fault);
-    if (packed == nullptr) return failed(fault);
+    if (packed == nullptr) return fault;
     const size_t units = length / b;
     if (b == 2) {
         std::memcpy(image.rowBuffer.get(), packed, length);
         if (image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
         packed = image.rowBuffer.get();
     }
-    // The window and the plane both have room past their bytes.
-    const long expanded = b == 1 ? image_rle_expand_padded(packed, length, plane, h.xsize)
-                                 : image_rle_expand(packed, units, b, values, h.xsize, b);
-    if (expanded < 0) return failed(unpackFault(expanded));
+    // The window and the plane both have room past their bytes; 2-byte
+    // values go straight to their high bytes.
+    const long expanded =
+        b == 1 ? image_rle_expand_padded(packed, length, plane, h.xsize)
+               : image_rle_expand_high(reinterpret_cast<const uint16_t *>(packed), units, plane, h.xsize);
+    if (expanded < 0) return unpackFault(expanded);
     // A row that states fewer values than the width ends in zeros.
     const size_t given = static_cast<size_t>(expanded);
-    if (b == 1) std::memset(plane + given, 0, h.xsize - given);
-    else std::fill(values + given, values + h.xsize, uint16_t{0});
-    return {RowFault::NoFault, b == 1 ? RowForm::Bytes : RowForm::Values};
-}
-
-// The high bytes, a block at a time (blocks.h).
-void reduceSome(const uint16_t *values, uint8_t *__restrict bytes, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<uint8_t>(values[i] >> 8);
-}
-
-void reduceToBytes(const uint16_t *values, uint8_t *bytes, size_t n) {
-    const size_t blocked = wholeBlocks(n);
-    for (size_t i = 0; i < blocked; i += kVectorBlock) reduceSome(values + i, bytes + i, 0, kVectorBlock);
-    reduceSome(values, bytes, blocked, n);
+    std::memset(plane + given, 0, h.xsize - given);
+    return RowFault::NoFault;
 }
 
 void place(const uint8_t *bytes, uint8_t *dst, int stride, int count) {
@@ -167,14 +146,9 @@ const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &f
     if (!file.channelRow) file.channelRow = allocateArray<uint8_t>(file.channelRowBytes());
     uint8_t *plane = file.channelRow.get();
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
-    uint16_t *values = file.valueRow.get();
     const uint8_t *bytes = plane;
-    const RowRead got = isRunLength(h) ? readPacked(image, y, z, plane, values)
-                                       : readVerbatim(image, y, z, plane, bytes);
-    fault = got.fault;
-    if (got.fault != RowFault::NoFault) return nullptr;
-    if (got.form == RowForm::Values) reduceToBytes(values, plane, h.xsize);
-    return bytes;
+    fault = isRunLength(h) ? readPacked(image, y, z, plane) : readVerbatim(image, y, z, plane, bytes);
+    return fault == RowFault::NoFault ? bytes : nullptr;
 }
 
 }  // namespace

@@ -240,3 +240,17 @@ TEST(RleCompact, BytesPackAsTheSameValuesInSixteenBitsDo) {
         ASSERT_TRUE(std::equal(fromBytes.begin(), fromBytes.begin() + a, fromWide.begin()));
     }
 }
+
+TEST(RleExpandHigh, TwoBytePacketsGiveTheHighBytesOfTheValuesTheyState) {
+    // A repeat of 0x1234 three times, a literal of 0xAB01 0x00FF, the
+    // terminator; what the 16-bit unpacker gives, each value's high byte.
+    const std::vector<uint16_t> units = {0x0003, 0x1234, 0x0082, 0xAB01, 0x00FF, 0x0000};
+    std::vector<uint16_t> wide(5);
+    ASSERT_EQ(image_rle_expand(units.data(), units.size(), 2, wide.data(), wide.size(), 2), 5);
+    std::vector<uint8_t> high(5);
+    EXPECT_EQ(image_rle_expand_high(units.data(), units.size(), high.data(), high.size()), 5);
+    for (size_t i = 0; i < wide.size(); ++i) EXPECT_EQ(high[i], wide[i] >> 8) << i;
+    // Damage is told as the other unpackers tell it.
+    EXPECT_EQ(image_rle_expand_high(units.data(), units.size(), high.data(), 4), kRleTooManyValues);
+    EXPECT_EQ(image_rle_expand_high(units.data(), 3, high.data(), 5), kRleNoTerminator);
+}

@@ -15,8 +15,6 @@ struct OpenReader {
     SgiFile file;
     explicit OpenReader(const Bytes &bytes) : chan(channelOver(bytes)) {
         EXPECT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
-        const size_t values = size_t{file.image.header.xsize} * (file.image.header.zsize + 1u);
-        file.valueRow = allocateArray<uint16_t>(values);
     }
     // Reads into a row of 0xEE bytes, so that untouched bytes show.
     Bytes read(int channel, int stride, int fileRow, int count, int *ok, RowFault *fault = nullptr) {
@@ -164,7 +162,6 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
     Tcl_SetChannelOption(nullptr, chan.get(), "-translation", "binary");
     SgiFile file;
     ASSERT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
-    file.valueRow = allocateArray<uint16_t>(4);
     Bytes row(4, 0xEE);
     RowFault fault;
     // The file's length is known: the row it cuts is not even read.
