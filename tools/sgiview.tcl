@@ -148,8 +148,15 @@ proc sgiview::zoomedSize {{zoom ""}} {
     return [list [expr {($w + $s - 1) / $s}] [expr {($h + $s - 1) / $s}]]
 }
 
+# The view's size: as the window has it, or as asked for until it is mapped.
 proc sgiview::viewSize {} {
-    return [list [expr {max([winfo width .main.view], 1)}] [expr {max([winfo height .main.view], 1)}]]
+    set w [winfo width .main.view]
+    set h [winfo height .main.view]
+    if {$w <= 1 || $h <= 1} {
+        set w [winfo reqwidth .main.view]
+        set h [winfo reqheight .main.view]
+    }
+    return [list [expr {max($w, 1)}] [expr {max($h, 1)}]]
 }
 
 # The canvas holds the zoomed picture's place only: its scroll region, with
