@@ -55,8 +55,8 @@ Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
 // compiler interleaves many pixels at a time, a block of them at a time
 // (blocks.h).
 void interleaveSome(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
-                    const uint8_t *alpha, size_t from, size_t to) {
-    for (size_t x = from; x < to; ++x) {
+                    const uint8_t *alpha, size_t count) {
+    for (size_t x = 0; x < count; ++x) {
         uint8_t *px = out + x * kPixelBytes;
         px[0] = red[x];
         px[1] = green[x];
@@ -67,10 +67,9 @@ void interleaveSome(uint8_t *__restrict out, const uint8_t *red, const uint8_t *
 
 void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *green, const uint8_t *blue,
                 const uint8_t *alpha, int n) {
-    const size_t blocked = wholeBlocks(static_cast<size_t>(n));
-    for (size_t x = 0; x < blocked; x += kVectorBlock)
-        interleaveSome(out + x * kPixelBytes, red + x, green + x, blue + x, alpha + x, 0, kVectorBlock);
-    interleaveSome(out, red, green, blue, alpha, blocked, static_cast<size_t>(n));
+    inBlocks(static_cast<size_t>(n), [&](size_t at, size_t count) {
+        interleaveSome(out + at * kPixelBytes, red + at, green + at, blue + at, alpha + at, count);
+    });
 }
 
 // The channel rows of one file row, each read by readChannel into a plane
@@ -99,9 +98,8 @@ Planes planesFor(size_t width) {
 // The alpha bytes (byte 3) of `width` four-byte pixels folded together with
 // `op` a whole pixel at a time, which the compiler does many pixels at a
 // time; the bytes of a word fold apart, so this holds in either byte order.
-template <class Op> uint32_t foldPixels(const uint8_t *pixels, size_t pitch, size_t from, size_t to,
-                                        uint32_t folded, Op op) {
-    for (size_t x = from; x < to; ++x) {
+template <class Op> uint32_t foldPixels(const uint8_t *pixels, size_t pitch, size_t count, uint32_t folded, Op op) {
+    for (size_t x = 0; x < count; ++x) {
         uint32_t px;
         std::memcpy(&px, pixels + x * pitch, 4);
         folded = op(folded, px);
@@ -114,13 +112,13 @@ template <class Op> uint32_t foldPixels(const uint8_t *pixels, size_t pitch, siz
 template <class Op> uint8_t foldAlpha(const uint8_t *pixels, size_t pitch, int width, uint32_t start, Op op) {
     uint32_t folded = start;
     const size_t n = static_cast<size_t>(width);
-    size_t done = 0;
     if (pitch == kPixelBytes) {
-        done = wholeBlocks(n);
-        for (size_t x = 0; x < done; x += kVectorBlock)
-            folded = op(folded, foldPixels(pixels + x * kPixelBytes, kPixelBytes, 0, kVectorBlock, start, op));
+        inBlocks(n, [&](size_t at, size_t count) {
+            folded = op(folded, foldPixels(pixels + at * kPixelBytes, kPixelBytes, count, start, op));
+        });
+    } else {
+        folded = foldPixels(pixels, pitch, n, start, op);
     }
-    folded = foldPixels(pixels, pitch, done, n, folded, op);
     uint8_t bytes[4];
     std::memcpy(bytes, &folded, 4);
     return bytes[3];

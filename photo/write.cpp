@@ -102,8 +102,8 @@ void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, i
 // overlap nothing, a block of pixels at a time: blocks.h) the compiler
 // vectorises.
 void deinterleaveSome(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
-                      uint8_t *__restrict blue, uint8_t *__restrict alpha, size_t from, size_t to) {
-    for (size_t x = from; x < to; ++x) {
+                      uint8_t *__restrict blue, uint8_t *__restrict alpha, size_t count) {
+    for (size_t x = 0; x < count; ++x) {
         red[x] = px[4 * x];
         green[x] = px[4 * x + 1];
         blue[x] = px[4 * x + 2];
@@ -113,10 +113,9 @@ void deinterleaveSome(const unsigned char *px, uint8_t *__restrict red, uint8_t 
 
 void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
                   uint8_t *__restrict blue, uint8_t *__restrict alpha, int n) {
-    const size_t blocked = wholeBlocks(static_cast<size_t>(n));
-    for (size_t x = 0; x < blocked; x += kVectorBlock)
-        deinterleaveSome(px + 4 * x, red + x, green + x, blue + x, alpha + x, 0, kVectorBlock);
-    deinterleaveSome(px, red, green, blue, alpha, blocked, static_cast<size_t>(n));
+    inBlocks(static_cast<size_t>(n), [&](size_t at, size_t count) {
+        deinterleaveSome(px + 4 * at, red + at, green + at, blue + at, alpha + at, count);
+    });
 }
 
 // Photo row r split into its channels in one pass, for Tk's own layout

@@ -9,5 +9,11 @@
 
 inline constexpr size_t kVectorBlock = 64;
 
-// How many leading elements of n fill whole blocks.
-inline constexpr size_t wholeBlocks(size_t n) { return n - n % kVectorBlock; }
+// Calls part(at, count) for each whole block of n elements, count being
+// kVectorBlock (a constant the compiler sees once part is inlined), then
+// once for what is left.
+template <class Part> void inBlocks(size_t n, Part part) {
+    const size_t blocked = n - n % kVectorBlock;
+    for (size_t at = 0; at < blocked; at += kVectorBlock) part(at, kVectorBlock);
+    part(blocked, n - blocked);
+}

@@ -21,10 +21,10 @@ inline bool hostIsLittleEndian() {
 
 // A block at a time (blocks.h): 2-byte rows go through here.
 inline void swap16InPlace(uint16_t *units, size_t count) {
-    const size_t blocked = wholeBlocks(count);
-    for (size_t i = 0; i < blocked; i += kVectorBlock)
-        for (size_t j = i; j < i + kVectorBlock; ++j) units[j] = swap16(units[j]);
-    for (size_t i = blocked; i < count; ++i) units[i] = swap16(units[i]);
+    inBlocks(count, [&](size_t at, size_t n) {
+        uint16_t *block = units + at;
+        for (size_t j = 0; j < n; ++j) block[j] = swap16(block[j]);
+    });
 }
 
 inline void swap32InPlace(uint32_t *words, size_t count) {

@@ -31,8 +31,8 @@ const uint8_t *fetchRow(SgiImage &image, int64_t offset, size_t bytes, int z, Ro
 // block at a time (blocks.h): the reader keeps nothing else of them.  Taken
 // as a host-order value, the high byte is its high byte when the file's
 // order is the host's, else its low byte: Shift, fixed for the compiler.
-template <unsigned Shift> void highBytesSome(const uint8_t *stored, uint8_t *__restrict bytes, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
+template <unsigned Shift> void highBytesSome(const uint8_t *stored, uint8_t *__restrict bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
         uint16_t value;
         std::memcpy(&value, stored + 2 * i, 2);
         bytes[i] = static_cast<uint8_t>(value >> Shift);
@@ -40,10 +40,7 @@ template <unsigned Shift> void highBytesSome(const uint8_t *stored, uint8_t *__r
 }
 
 template <unsigned Shift> void highBytesAt(const uint8_t *stored, uint8_t *bytes, size_t n) {
-    const size_t blocked = wholeBlocks(n);
-    for (size_t i = 0; i < blocked; i += kVectorBlock)
-        highBytesSome<Shift>(stored + 2 * i, bytes + i, 0, kVectorBlock);
-    highBytesSome<Shift>(stored, bytes, blocked, n);
+    inBlocks(n, [&](size_t at, size_t count) { highBytesSome<Shift>(stored + 2 * at, bytes + at, count); });
 }
 
 void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, size_t n) {

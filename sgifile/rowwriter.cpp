@@ -32,21 +32,16 @@ RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
 // a loop of fixed length, which the compiler does many bytes at a time.
 void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
     uint8_t lo = 255, hi = 0;
-    const size_t blocked = wholeBlocks(n);
-    for (size_t i = 0; i < blocked; i += kVectorBlock) {
-        const uint8_t *block = bytes + i;
+    inBlocks(n, [&](size_t at, size_t count) {
+        const uint8_t *block = bytes + at;
         uint8_t blockLo = 255, blockHi = 0;
-        for (size_t j = 0; j < kVectorBlock; ++j) {
+        for (size_t j = 0; j < count; ++j) {
             blockLo = block[j] < blockLo ? block[j] : blockLo;
             blockHi = block[j] > blockHi ? block[j] : blockHi;
         }
         lo = std::min(lo, blockLo);
         hi = std::max(hi, blockHi);
-    }
-    for (size_t i = blocked; i < n; ++i) {
-        lo = std::min(lo, bytes[i]);
-        hi = std::max(hi, bytes[i]);
-    }
+    });
     if (n == 0) return;
     image.header.minValue = std::min<uint32_t>(image.header.minValue, lo);
     image.header.maxValue = std::max<uint32_t>(image.header.maxValue, hi);

@@ -139,8 +139,8 @@ proc sgiview::emptyPhoto {photo} {
 
 # The zoomed picture's size, as Tk's copy makes it: w times the zoom, or w
 # over the subsample rounded up.
-proc sgiview::zoomedSize {{zoom ""}} {
-    if {$zoom eq ""} { set zoom $::sgiview::zoom }
+proc sgiview::zoomedSize {} {
+    variable zoom
     set w [image width sgiviewPicture]
     set h [image height sgiviewPicture]
     if {$zoom > 0} { return [list [expr {$w * $zoom}] [expr {$h * $zoom}]] }
