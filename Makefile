@@ -8,13 +8,17 @@
 #               then for s390x, aarch64, armhf and i386 under qemu-user
 #               (build-ARCH/, ci/test-cross); PIXOLT_SKIP_CROSS=1 leaves
 #               those out and says so; then for Windows x86-64 under Wine
-#               (build-windows/, ci/test-windows); PIXOLT_SKIP_WINDOWS=1
-#               leaves that out and says so
+#               for Tcl/Tk 8.6 and 9 (build-windows/, build-windows-tk9/,
+#               ci/test-windows), with the Windows zip tested as a user
+#               has it; PIXOLT_SKIP_WINDOWS=1 leaves that out and says so
 #               then the static libraries linked into a wish of their own
 #               (build-static/), and the release tarball (ci/check-dist)
 # make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
 #               (make test checks it: reproducible, built and tested
 #               outside git as Debian builds, installed with DESTDIR)
+# make dist-windows  writes the Windows zip
+#               dist/pixoltsgi-VERSION-windows-x86_64.zip (both packages
+#               for Tcl/Tk 8.6 and 9, the tools as Tcl scripts)
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats and
 #               Pillow, and a build with Debian's flags against the default
@@ -31,7 +35,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench fuzz install clean check-builds dist
+.PHONY: all build test demo bench fuzz install clean check-builds dist dist-windows
 
 all: build
 
@@ -98,6 +102,10 @@ fuzz:
 
 dist:
 	ci/make-dist
+
+dist-windows:
+	ci/install-deps windows
+	ci/make-dist-windows
 
 check-builds:
 	ci/install-deps check
