@@ -1,8 +1,13 @@
 # The SGI header as the tools read it: the 512 bytes at the start of a file,
 # numbers in either byte order as the magic 474 shows.  Shared by sgiconvert
-# and sgiview, which need the header without decoding the picture.
+# and sgiview, which need the header without decoding the picture, and
+# which find the packages beside them through it.
 
 namespace eval sgiheader {}
+
+# Package folders that lie beside the tools, as the Windows zip unpacks
+# them, are found wherever it was unpacked; those on auto_path come first.
+lappend auto_path [file dirname [file normalize [info script]]]
 
 # The header's fields as a dict (order, storage, bpv, dimension, xsize,
 # ysize, zsize, pixmin, pixmax, name), or an error saying why the bytes are
