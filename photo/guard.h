@@ -5,7 +5,17 @@
 #include <new>
 #include <tcl.h>
 
+#include "../sgifile/heap.h"
 #include "errors.h"
+
+// The photo layer's own buffers: std::bad_alloc when they cannot be had,
+// which guardedProc turns into PIXOLT SGI MEMORY like any allocation of
+// the C++ library's.
+template <class T> HeapArray<T> requireArray(uint64_t count) {
+    HeapArray<T> array = allocateArray<T>(count);
+    if (!array) throw std::bad_alloc();
+    return array;
+}
 
 // Runs a format procedure's body; any exception becomes TCL_ERROR.
 template <class Body> int guardedProc(Tcl_Interp *interp, Body &&body) noexcept {

@@ -7,13 +7,11 @@ int CommonMatch(DataHandle *handle, int *width, int *height) {
     unsigned char block[kSgiHeaderBlock];
     if (ReadBytes(handle, reinterpret_cast<char *>(block), kSgiHeaderBlock) != kSgiHeaderBlock) return 0;
     SgiImage image;
-    if (!takeHeader(image, block) || checkHeader(image.header) != HeaderFault::NoFault) return 0;
-    // What the header promises must be there: otherwise a file of a few
-    // hundred bytes claiming a huge size would make Tk allocate the photo,
-    // gigabytes of it, before the reader could refuse the file.
-    if (checkImage(image.header, RemainingBytes(handle), Extent::Pixels) != HeaderFault::NoFault) return 0;
-    // Without channels a header holds no picture, yet Tk would size the photo.
-    if (image.header.zsize == 0) return 0;
+    if (!takeHeader(image, block)) return 0;
+    // The header's rules, and what it promises must be there: otherwise a
+    // file of a few hundred bytes claiming a huge size would make Tk
+    // allocate the photo, gigabytes of it, before the reader could refuse it.
+    if (checkImage(image.header, RemainingBytes(handle), Extent::Pixels)) return 0;
     if (!photoCanHold(image.header.xsize, image.header.ysize)) return 0;
     *width = image.header.xsize;
     *height = image.header.ysize;

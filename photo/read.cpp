@@ -16,8 +16,6 @@ namespace {
 
 // Data objects are copied to the temporary file in pieces of this size.
 constexpr int kCopyChunk = 2048;
-// A photo pixel has at most four components.
-constexpr int kMaxChannels = 4;
 
 // Not "Region": Tk's X11 headers on Windows define a type of that name.
 struct ReadRegion {
@@ -80,7 +78,7 @@ struct Planes {
     HeapArray<uint8_t> bytes;
     size_t width;
     uint8_t *plane(int c) const { return bytes.get() + static_cast<size_t>(c) * width; }
-    uint8_t *opaque() const { return plane(kMaxChannels); }
+    uint8_t *opaque() const { return plane(kMaxPictureChannels); }
     void interleaveInto(uint8_t *out, int channels, bool matte, int n) const {
         const bool grey = channels <= 2;
         const bool withAlpha = matte && (channels == 2 || channels == 4);
@@ -90,7 +88,7 @@ struct Planes {
 };
 
 Planes planesFor(size_t width) {
-    Planes p{allocateArray<uint8_t>((kMaxChannels + 1) * uint64_t{width}), width};
+    Planes p{requireArray<uint8_t>((kMaxPictureChannels + 1) * uint64_t{width}), width};
     std::memset(p.opaque(), 255, width);
     return p;
 }
@@ -153,10 +151,9 @@ int compositeRuleFor(Tk_PhotoHandle photo, const Tk_PhotoImageBlock &block, int 
 
 // The first row that could not be read, as the file stores it.
 struct DamagedRow {
-    RowFault fault = RowFault::NoFault;
+    Fault fault;
     int row = 0;
     int channel = 0;
-    int error = 0;  // errno of a failed read
 };
 
 // Reads the rows of the region from the top down, every channel of a row
@@ -167,7 +164,7 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
              ReadRegion region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    file.pixelRow = allocateArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
+    file.pixelRow = requireArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
     const Planes planes = planesFor(h.xsize);
     Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
     const int pixels = srcX + region.width;  // the columns the block reaches
@@ -176,11 +173,10 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
         const int fileRow = h.ysize - 1 - i;
         bool whole = true;
         for (int c = 0; c < channels && whole; ++c) {
-            RowFault fault;
+            Fault fault;
             // readChannel puts channel c's values from byte c on: the plane, c bytes back.
             whole = readChannel(file, planes.plane(c) - c, c, 1, fileRow, pixels, &fault) != 0;
-            if (!whole && damaged.fault == RowFault::NoFault)
-                damaged = {fault, storedRow(h, fileRow), storedChannel(h, c), Tcl_GetErrno()};
+            if (!whole && !damaged.fault) damaged = {fault, storedRow(h, fileRow), storedChannel(h, c)};
         }
         if (!whole) continue;
         planes.interleaveInto(file.pixelRow.get(), channels, matte, pixels);
@@ -195,16 +191,17 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
 int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &damaged) {
     const std::string where = "\": row " + std::to_string(damaged.row) + " of channel " +
                               std::to_string(damaged.channel);
-    switch (kindOf(damaged.fault)) {
+    const Fault::Reason reason = damaged.fault.reason;
+    switch (kindOf(reason)) {
     case FaultKind::System:
-        Tcl_SetErrno(damaged.error);
+        Tcl_SetErrno(damaged.fault.error);
         return posixError(interp, {"couldn't read sgi image \"", fileName, where.c_str(), " cannot be read"});
     case FaultKind::Damage:
         return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
-                                            " is damaged (", rowFaultText(damaged.fault), ")"});
+                                            " is damaged (", faultText(reason), ")"});
     default:
         return sgiError(interp, "INTERNAL", {"couldn't read sgi image \"", fileName, where.c_str(), ": ",
-                                             rowFaultText(damaged.fault)});
+                                             faultText(reason)});
     }
 }
 
@@ -232,11 +229,14 @@ int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
                                          count.c_str(), " channels; 1 to 4 can be read"});
 }
 
-int openError(Tcl_Interp *interp, const char *fileName, HeaderFault fault) {
-    const FaultKind kind = kindOf(fault);
-    if (kind == FaultKind::System) return posixError(interp, {"couldn't read sgi image \"", fileName, "\""});
+int openError(Tcl_Interp *interp, const char *fileName, Fault fault) {
+    const FaultKind kind = kindOf(fault.reason);
+    if (kind == FaultKind::System) {
+        Tcl_SetErrno(fault.error);
+        return posixError(interp, {"couldn't read sgi image \"", fileName, "\""});
+    }
     return sgiError(interp, kind == FaultKind::Memory ? "MEMORY" : "HEADER",
-                    {"couldn't read sgi image \"", fileName, "\": ", headerFaultText(fault)});
+                    {"couldn't read sgi image \"", fileName, "\": ", faultText(fault.reason)});
 }
 
 // Gives the copy's own result: TCL_OK, or TCL_ERROR with its message.
@@ -259,13 +259,13 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     int compression, verbose, matte;
     if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
     SgiFile file;
-    HeaderFault fault;
+    Fault fault;
     if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return openError(interp, fileName, fault);
     const SgiHeader &h = file.image.header;
     if (name != nullptr) *name = std::string(h.name, strnlen(h.name, sizeof h.name));
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
     // Before anything touches the photo.
-    if (h.zsize == 0 || h.zsize > kMaxChannels) return channelCountError(interp, fileName, h.zsize);
+    if (checkPictureChannels(h)) return channelCountError(interp, fileName, h.zsize);
     // Rows come through read-ahead windows: a buffer the size of one saves
     // copies, and a small file needs no more than itself.
     const int64_t size = file.image.fileSize;
@@ -282,7 +282,7 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     DamagedRow damaged;
     if (readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK)
         return TCL_ERROR;
-    if (damaged.fault != RowFault::NoFault) return damagedRowError(interp, fileName, damaged);
+    if (damaged.fault) return damagedRowError(interp, fileName, damaged);
     return TCL_OK;
 }
 

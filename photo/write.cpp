@@ -75,14 +75,22 @@ int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBl
     return TCL_OK;
 }
 
-int writeError(Tcl_Interp *interp, const char *fileName, RowFault fault = RowFault::WriteFailed) {
-    switch (kindOf(fault)) {
+// A failure of the final rewrite, which leaves errno as it is.
+int writeError(Tcl_Interp *interp, const char *fileName) {
+    return posixError(interp, {"error writing \"", fileName, "\""});
+}
+
+int writeError(Tcl_Interp *interp, const char *fileName, Fault fault) {
+    switch (kindOf(fault.reason)) {
     case FaultKind::Limit:
         return sgiError(interp, "LIMIT", {"couldn't write sgi image \"", fileName, "\": ",
-                                          rowFaultText(fault), "; write it with -compression none"});
-    case FaultKind::System: return posixError(interp, {"error writing \"", fileName, "\""});
+                                          faultText(fault.reason), "; write it with -compression none"});
+    case FaultKind::System: Tcl_SetErrno(fault.error); return writeError(interp, fileName);
+    case FaultKind::Memory:
+        return sgiError(interp, "MEMORY", {"couldn't write sgi image \"", fileName, "\": not enough memory"});
     default:
-        return sgiError(interp, "INTERNAL", {"couldn't write sgi image \"", fileName, "\": ", rowFaultText(fault)});
+        return sgiError(interp, "INTERNAL",
+                        {"couldn't write sgi image \"", fileName, "\": ", faultText(fault.reason)});
     }
 }
 
@@ -146,8 +154,8 @@ size_t bandRows(const Tk_PhotoImageBlock &block, bool runLength) {
 // land in the order written, row after row.  Verbatim rows have places of
 // their own: a band of them is split, then each channel's part written in
 // one piece, rows in file order, bottom row first.
-RowFault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
-    RowFault fault = RowFault::NoFault;
+Fault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
+    Fault fault;
     const size_t width = static_cast<size_t>(block.width);
     const size_t band = bandRows(block, isRunLength(file.image.header));
     uint8_t *const plane[4] = {file.planes.get(), file.planes.get() + band * width,
@@ -163,7 +171,7 @@ RowFault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLa
         for (int z = 0; z < layout.channels; ++z)
             if (putrows(file.image, plane[z], lowest, rows, z, &fault) == -1) return fault;
     }
-    return RowFault::NoFault;
+    return Fault::NoFault;
 }
 
 bool writeTable(SgiImage &image, uint32_t *table) {
@@ -191,7 +199,7 @@ bool finishFile(SgiImage &image) {
 int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
                const Tk_PhotoImageBlock &block, const WriteRequest &request) {
     SgiFile file;
-    file.planes = allocateArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
+    file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
                                          bandRows(block, request.compression != 0));
     // A small image needs no more buffer than its file takes.
     const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);
@@ -199,16 +207,16 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
     Tcl_SetChannelBufferSize(chan, static_cast<int>(std::min<uint64_t>(kWriteBuffer, fileBytes)));
     const uint16_t type = request.compression ? kTypeRunLength8 : kTypeVerbatim8;
     const auto channels = static_cast<uint16_t>(request.layout.channels);
+    Fault fault;
     if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
-                   static_cast<uint16_t>(block.height), channels))
-        return writeError(interp, fileName);
+                   static_cast<uint16_t>(block.height), channels, &fault))
+        return writeError(interp, fileName, fault);
     if (request.name != nullptr) {
         SgiHeader &h = file.image.header;
         std::memset(h.name, 0, sizeof h.name);
         std::memcpy(h.name, request.name->data(), request.name->size());
     }
-    if (const RowFault fault = writeRows(file, block, request.layout); fault != RowFault::NoFault)
-        return writeError(interp, fileName, fault);
+    if ((fault = writeRows(file, block, request.layout))) return writeError(interp, fileName, fault);
     if (request.verbose) printImageInfo(file.image, fileName, "Saving image:");
     if (!finishFile(file.image)) return writeError(interp, fileName);
     return TCL_OK;

@@ -1,4 +1,6 @@
-// Memory for the file layer's buffers, taken one way only.
+// Memory for the buffers of rows and tables: a count of elements whose size
+// comes from file data, reckoned in 64 bits and checked before the heap is
+// asked.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +14,12 @@ struct FreeDeleter {
 };
 template <class T> using HeapArray = std::unique_ptr<T[], FreeDeleter>;
 
-// The one way the file layer takes its buffers: count elements from the
-// heap, the size reckoned in 64 bits and checked.  Throws std::bad_alloc when the
-// memory cannot be had, which the format procedures' guard turns into
-// PIXOLT SGI MEMORY (never a panic, as Tcl_Alloc would give).
-template <class T> HeapArray<T> allocateArray(uint64_t count) {
+// Count elements from the heap; empty when they cannot be had (too many to
+// count, or no memory), which the file layer reports as Fault::NoMemory:
+// never a panic, as Tcl_Alloc would give.
+template <class T> HeapArray<T> allocateArray(uint64_t count) noexcept {
     static_assert(std::is_trivially_copyable_v<T>);
     if (count == 0) count = 1;
-    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    T *p = static_cast<T *>(std::malloc(static_cast<size_t>(count) * sizeof(T)));
-    if (p == nullptr) throw std::bad_alloc();
-    return HeapArray<T>(p);
+    if (count > SIZE_MAX / sizeof(T)) return nullptr;
+    return HeapArray<T>(static_cast<T *>(std::malloc(static_cast<size_t>(count) * sizeof(T))));
 }

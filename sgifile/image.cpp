@@ -19,7 +19,7 @@ uint64_t storedRows(const SgiHeader &h) {
     return h.dimension >= 3 ? rows * h.zsize : rows;
 }
 
-HeaderFault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigned dim,
+Fault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigned dim,
                            uint16_t xsize, uint16_t ysize, uint16_t zsize) {
     SgiHeader &h = image.header;
     h.magic = kSgiMagic;
@@ -35,21 +35,24 @@ HeaderFault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, 
     h.wastedBytes = 0;
     // Files are big-endian whatever the host.
     image.swapBytes = hostIsLittleEndian() ? 1 : 0;
+    // An image no reader would take is not begun: putrow then needs no
+    // check of its own.
+    if (const Fault fault = checkHeader(h)) return fault;
 
     // Reserves the header block as zeros: the writer puts the header there
     // last, so that a write that never finishes leaves no file that a
     // reader takes for an SGI image.
     const unsigned char block[kSgiHeaderBlock] = {};
-    return writeFully(channel, block, sizeof block) ? HeaderFault::NoFault : HeaderFault::WriteFailed;
+    return writeFully(channel, block, sizeof block) ? Fault() : Fault::ofCall(Fault::HeaderNotWritten);
 }
 
 // The channel's length, leaving it at the end; -1 when it cannot seek.
 int64_t channelLength(Tcl_Channel channel) { return Tcl_Seek(channel, 0, SEEK_END); }
 
-HeaderFault openForReading(Tcl_Channel channel, SgiImage &image) {
+Fault openForReading(Tcl_Channel channel, SgiImage &image) {
     unsigned char block[kSgiHeaderBlock];
-    if (!readFully(channel, block, sizeof block)) return HeaderFault::Cut;
-    if (!takeHeader(image, block)) return HeaderFault::Magic;
+    if (!readFully(channel, block, sizeof block)) return Fault::Cut;
+    if (!takeHeader(image, block)) return Fault::Magic;
     image.fileSize = channelLength(channel);
     const int64_t available = image.fileSize < 0 ? -1 : image.fileSize - kSgiHeaderBlock;
     return checkImage(image.header, available, Extent::Tables);
@@ -61,10 +64,11 @@ bool readTable(Tcl_Channel channel, void *table, uint64_t entries, bool swap) {
     return true;
 }
 
-HeaderFault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
+Fault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
     const uint64_t n = tableEntries(image.header);
     image.rowStart = allocateArray<uint32_t>(n);
     image.rowLength = allocateArray<int32_t>(n);
+    if (!image.rowStart || !image.rowLength) return Fault::NoMemory;
     image.tableEntries = n;
     image.rleEnd = kSgiHeaderBlock + 8 * n;
     if (!reading) {
@@ -72,32 +76,32 @@ HeaderFault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
             image.rowStart[i] = 0;
             image.rowLength[i] = kRowNotWritten;
         }
-        return HeaderFault::NoFault;
+        return Fault::NoFault;
     }
-    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) < 0) return HeaderFault::Cut;
+    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) < 0) return Fault::Cut;
     const bool read = readTable(channel, image.rowStart.get(), n, image.swapBytes) &&
                       readTable(channel, image.rowLength.get(), n, image.swapBytes);
-    return read ? HeaderFault::NoFault : HeaderFault::Cut;
+    return read ? Fault::NoFault : Fault::Cut;
 }
 
-HeaderFault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t type,
+Fault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t type,
                       unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize) {
-    const HeaderFault opened = reading ? openForReading(channel, image)
-                                       : openForWriting(channel, image, type, dim, xsize, ysize, zsize);
-    if (opened != HeaderFault::NoFault) return opened;
+    const Fault opened = reading ? openForReading(channel, image)
+                                 : openForWriting(channel, image, type, dim, xsize, ysize, zsize);
+    if (opened) return opened;
     image.flags = reading ? kOpenRead : kOpenWrite;
     if (isRunLength(image.header)) {
-        const HeaderFault tables = openRowTables(channel, image, reading);
-        if (tables != HeaderFault::NoFault) return tables;
+        if (const Fault tables = openRowTables(channel, image, reading)) return tables;
     }
     image.rowBufferSize = rowBufferBytes(image.header.xsize);
     image.rowBuffer = allocateArray<uint8_t>(image.rowBufferSize);
+    if (!image.rowBuffer) return Fault::NoMemory;
     image.channel = channel;
     image.filePosition = kSgiHeaderBlock;
     const bool there = reading ? Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) == kSgiHeaderBlock
                                : seekForWriting(channel, kSgiHeaderBlock);
     if (!there) image.filePosition = -1;
-    return HeaderFault::NoFault;
+    return Fault::NoFault;
 }
 
 // Verbatim rows lie in the order of their table entries.
@@ -109,13 +113,18 @@ int64_t verbatimRowOffset(const SgiHeader &h, int y, int z) {
 
 }  // namespace
 
-HeaderFault checkHeader(const SgiHeader &h) {
-    if (h.magic != kSgiMagic) return HeaderFault::Magic;
-    if (h.xsize == 0 || h.ysize == 0) return HeaderFault::Empty;
-    if (h.dimension < 1 || h.dimension > 3) return HeaderFault::Dimension;
-    if (storageOf(h) != kStorageVerbatim && storageOf(h) != kStorageRunLength) return HeaderFault::Storage;
-    if (bytesPerValue(h) != 1 && bytesPerValue(h) != 2) return HeaderFault::BytesPerValue;
-    return HeaderFault::NoFault;
+Fault checkHeader(const SgiHeader &h) {
+    if (h.magic != kSgiMagic) return Fault::Magic;
+    if (h.xsize == 0 || h.ysize == 0) return Fault::Empty;
+    if (h.zsize == 0) return Fault::NoChannels;
+    if (h.dimension < 1 || h.dimension > 3) return Fault::Dimension;
+    if (storageOf(h) != kStorageVerbatim && storageOf(h) != kStorageRunLength) return Fault::Storage;
+    if (bytesPerValue(h) != 1 && bytesPerValue(h) != 2) return Fault::BytesPerValue;
+    return Fault::NoFault;
+}
+
+Fault checkPictureChannels(const SgiHeader &h) {
+    return h.zsize > kMaxPictureChannels ? Fault::TooManyChannels : Fault::NoFault;
 }
 
 uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent) {
@@ -124,13 +133,12 @@ uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent) {
     return storedRows(h) * h.xsize * static_cast<uint64_t>(bytesPerValue(h));
 }
 
-HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent) {
-    const HeaderFault fault = checkHeader(h);
-    if (fault != HeaderFault::NoFault) return fault;
+Fault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent) {
+    if (const Fault fault = checkHeader(h)) return fault;
     const uint64_t needed = bytesAfterHeader(h, extent);
-    if (needed == 0) return HeaderFault::NoFault;
-    if (bytesAvailable >= 0 && needed <= static_cast<uint64_t>(bytesAvailable)) return HeaderFault::NoFault;
-    return isRunLength(h) ? HeaderFault::Cut : HeaderFault::PixelsCut;
+    if (needed == 0) return Fault::NoFault;
+    if (bytesAvailable >= 0 && needed <= static_cast<uint64_t>(bytesAvailable)) return Fault::NoFault;
+    return isRunLength(h) ? Fault::Cut : Fault::PixelsCut;
 }
 
 bool writeTracked(SgiImage &image, const void *src, size_t n) {
@@ -155,15 +163,10 @@ void releaseImageBuffers(SgiImage &image) {
 }
 
 int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
-              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize, HeaderFault *fault) {
-    HeaderFault result;
-    try {
-        result = openImage(channel, image, mode[0] != 'w', type, dim, xsize, ysize, zsize);
-    } catch (const std::bad_alloc &) {
-        result = HeaderFault::NoMemory;
-    }
+              unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize, Fault *fault) {
+    const Fault result = openImage(channel, image, mode[0] != 'w', type, dim, xsize, ysize, zsize);
     if (fault != nullptr) *fault = result;
-    if (result == HeaderFault::NoFault) return 1;
+    if (!result) return 1;
     releaseImageBuffers(image);
     return 0;
 }

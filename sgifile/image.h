@@ -73,10 +73,17 @@ inline bool isRunLength(const SgiHeader &h) { return storageOf(h) == kStorageRun
 inline int storedRow(const SgiHeader &h, int y) { return h.dimension >= 2 ? y : 0; }
 inline int storedChannel(const SgiHeader &h, int z) { return h.dimension >= 3 ? z : 0; }
 
-// Whether the header's values are ones this layout knows: magic, a width and
-// height of at least 1, dimension 1 to 3, verbatim or run-length storage, 1
-// or 2 bytes per value.  Every path that takes a header asks this.
-HeaderFault checkHeader(const SgiHeader &h);
+// Whether the header's values are ones this layout knows: magic, a width,
+// height and channel count of at least 1, dimension 1 to 3, verbatim or
+// run-length storage, 1 or 2 bytes per value.  Every path that takes a
+// header asks this, opening for writing too.
+Fault checkHeader(const SgiHeader &h);
+
+// The channels a picture has: red, green, blue and alpha at most.  The file
+// layer reads any number; a reader of pictures takes 1 to 4, which it asks
+// here (TooManyChannels) after checkHeader.
+inline constexpr int kMaxPictureChannels = 4;
+Fault checkPictureChannels(const SgiHeader &h);
 
 // How much of an image must lie after its 512-byte header block: the row
 // tables of a run-length image, and with Extent::Pixels also the pixel data
@@ -85,7 +92,7 @@ enum class Extent { Tables, Pixels };
 uint64_t bytesAfterHeader(const SgiHeader &h, Extent extent);
 // checkHeader, then that extent against the bytes the source holds after
 // its header block (-1: cannot be told, which only an extent of 0 passes).
-HeaderFault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent);
+Fault checkImage(const SgiHeader &h, int64_t bytesAvailable, Extent extent);
 
 struct SgiImage {
     SgiHeader header{};
@@ -128,7 +135,7 @@ inline size_t rowBufferBytes(uint16_t xsize) {
 // 1 when open, else 0 with the reason in *fault (if given) and nothing held.
 int imageopen(Tcl_Channel channel, SgiImage &image, const char *mode, uint16_t type,
               unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize,
-              HeaderFault *fault = nullptr);
+              Fault *fault = nullptr);
 void cvtimage(SgiImage &image);
 // Takes the header fields from the first 108 bytes of a header block, in
 // whichever byte order its magic shows.  False when the magic is not 474.

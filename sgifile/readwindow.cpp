@@ -5,14 +5,14 @@
 #include "chanio.h"
 
 const uint8_t *ReadWindows::fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n,
-                                  int stream, RowFault &fault) {
+                                  int stream, Fault &fault) {
     for (const Window &w : windows_)
         if (w.holds(offset, n)) return w.bytes.get() + (offset - w.start);
     return load(windows_[static_cast<unsigned>(stream) % kWindows], channel, fileSize, offset, n, fault);
 }
 
 const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSize, int64_t offset,
-                                 size_t n, RowFault &fault) {
+                                 size_t n, Fault &fault) {
     const auto end = offset + static_cast<int64_t>(n);
     const int64_t windowEnd = w.start + static_cast<int64_t>(w.length);
     constexpr auto near = static_cast<int64_t>(kNear);
@@ -36,20 +36,25 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
     if (fileSize >= 0) stop = std::max(end, std::min(stop, fileSize));
     const auto size = static_cast<size_t>(stop - start);
     if (size + kSlack > w.capacity) {
-        w.capacity = size + kSlack;
-        w.bytes = allocateArray<uint8_t>(w.capacity);
+        w.bytes = allocateArray<uint8_t>(size + kSlack);
+        w.capacity = w.bytes ? size + kSlack : 0;
+        w.length = 0;
+        if (!w.bytes) {
+            fault = Fault::NoMemory;
+            return nullptr;
+        }
     }
     w.length = 0;
     if (position_ != start && Tcl_Seek(channel, start, SEEK_SET) != start) {
         position_ = -1;
-        fault = RowFault::ReadFailed;
+        fault = Fault::ofCall(Fault::ReadFailed);
         return nullptr;
     }
     // A file that shrank since its length was taken may still hold the row.
     const int64_t got = readUpTo(channel, w.bytes.get(), size, size >= kRawRead);
     if (got < end - start) {
         position_ = -1;
-        fault = got < 0 ? RowFault::ReadFailed : RowFault::EndPastEnd;
+        fault = got < 0 ? Fault::ofCall(Fault::ReadFailed) : Fault::EndPastEnd;
         return nullptr;
     }
     position_ = start + got;

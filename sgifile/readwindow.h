@@ -43,7 +43,7 @@ public:
     // valid until the next fetch (readChannel places a row before it
     // fetches another).
     const uint8_t *fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n, int stream,
-                         RowFault &fault);
+                         Fault &fault);
     // Where the channel stands after the last read; -1 after a failed one.
     int64_t channelPosition() const { return position_; }
 
@@ -59,7 +59,7 @@ private:
         }
     };
     const uint8_t *load(Window &w, Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n,
-                        RowFault &fault);
+                        Fault &fault);
 
     std::array<Window, kWindows> windows_;
     int64_t position_ = -1;

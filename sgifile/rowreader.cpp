@@ -13,15 +13,15 @@ static_assert(ReadWindows::kSlack >= kRlePadding, "windows and the channel row m
 namespace {
 
 // A verbatim row that the file is known to cut short is not read at all.
-RowFault checkVerbatimExtent(const SgiImage &image, int64_t offset, size_t bytes) {
-    if (image.fileSize < 0) return RowFault::NoFault;
-    if (offset >= image.fileSize) return RowFault::StartPastEnd;
-    if (offset + static_cast<int64_t>(bytes) > image.fileSize) return RowFault::FileEndsInside;
-    return RowFault::NoFault;
+Fault checkVerbatimExtent(const SgiImage &image, int64_t offset, size_t bytes) {
+    if (image.fileSize < 0) return Fault::NoFault;
+    if (offset >= image.fileSize) return Fault::StartPastEnd;
+    if (offset + static_cast<int64_t>(bytes) > image.fileSize) return Fault::FileEndsInside;
+    return Fault::NoFault;
 }
 
 // The row's bytes from the read-ahead windows, channel z's stream.
-const uint8_t *fetchRow(SgiImage &image, int64_t offset, size_t bytes, int z, RowFault &fault) {
+const uint8_t *fetchRow(SgiImage &image, int64_t offset, size_t bytes, int z, Fault &fault) {
     const uint8_t *row = image.windows.fetch(image.channel, image.fileSize, offset, bytes, z, fault);
     image.filePosition = image.windows.channelPosition();
     return row;
@@ -52,40 +52,40 @@ void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, siz
 // ones by their high bytes.
 // A row read from the file waits as 8-bit values: where they were fetched,
 // or in the channel row (`plane`).
-RowFault readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
+Fault readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
     const bool shorts = bytesPerValue(image.header) == 2;
     const size_t length = shorts ? 2 * n : n;
     const int64_t offset = rowOffset(image, y, z);
-    if (offset < 0) return RowFault::OutsideImage;
-    if (const RowFault cut = checkVerbatimExtent(image, offset, length); cut != RowFault::NoFault) return cut;
-    RowFault fault = RowFault::NoFault;
+    if (offset < 0) return Fault::OutsideImage;
+    if (const Fault cut = checkVerbatimExtent(image, offset, length)) return cut;
+    Fault fault;
     const uint8_t *row = fetchRow(image, offset, length, z, fault);
-    if (row == nullptr) return fault == RowFault::EndPastEnd ? RowFault::FileEndsInside : fault;
+    if (row == nullptr) return fault == Fault::EndPastEnd ? Fault::FileEndsInside : fault;
     if (shorts) {
         highBytes(image, row, plane, n);
         row = plane;
     }
     bytes = row;
-    return RowFault::NoFault;
+    return Fault::NoFault;
 }
 
 // What the table says of a packed row, checked before anything is read.
-RowFault checkPackedRow(const SgiImage &image, int64_t entry) {
-    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return RowFault::OutsideImage;
+Fault checkPackedRow(const SgiImage &image, int64_t entry) {
+    if (entry < 0 || static_cast<uint64_t>(entry) >= image.tableEntries) return Fault::OutsideImage;
     const int32_t length = image.rowLength[entry];
-    if (length == kRowNotWritten) return RowFault::NeverWritten;
-    if (length < 0) return RowFault::NegativeLength;
-    if (static_cast<size_t>(length) > image.rowBufferSize) return RowFault::TooLong;
-    if (image.fileSize < 0) return RowFault::NoFault;
+    if (length == kRowNotWritten) return Fault::NeverWritten;
+    if (length < 0) return Fault::NegativeLength;
+    if (static_cast<size_t>(length) > image.rowBufferSize) return Fault::TooLong;
+    if (image.fileSize < 0) return Fault::NoFault;
     const int64_t start = image.rowStart[entry];
-    if (start >= image.fileSize) return RowFault::StartPastEnd;
-    if (start + length > image.fileSize) return RowFault::EndPastEnd;
-    return RowFault::NoFault;
+    if (start >= image.fileSize) return Fault::StartPastEnd;
+    if (start + length > image.fileSize) return Fault::EndPastEnd;
+    return Fault::NoFault;
 }
 
-RowFault unpackFault(long expanded) {
-    return expanded == kRleTooManyValues ? RowFault::TooManyValues : RowFault::NoTerminator;
+Fault unpackFault(long expanded) {
+    return expanded == kRleTooManyValues ? Fault::TooManyValues : Fault::NoTerminator;
 }
 
 // A stored row is trusted only as far as the buffers go: its length must fit
@@ -93,13 +93,13 @@ RowFault unpackFault(long expanded) {
 // into the channel's plane, 2-byte ones to their values' high bytes, once
 // brought into host order in rowBuffer (a packed row may serve several
 // entries, so the fetched bytes stay as they are).
-RowFault readPacked(SgiImage &image, int y, int z, uint8_t *plane) {
+Fault readPacked(SgiImage &image, int y, int z, uint8_t *plane) {
     const SgiHeader &h = image.header;
     const int b = bytesPerValue(h);
     const int64_t entry = rowTableEntry(h, y, z);
-    if (const RowFault fault = checkPackedRow(image, entry); fault != RowFault::NoFault) return fault;
+    if (const Fault fault = checkPackedRow(image, entry)) return fault;
     const auto length = static_cast<size_t>(image.rowLength[entry]);
-    RowFault fault = RowFault::NoFault;
+    Fault fault;
     const uint8_t *packed = fetchRow(image, image.rowStart[entry], length, z, fault);
     if (packed == nullptr) return fault;
     const size_t units = length / b;
@@ -117,7 +117,7 @@ RowFault readPacked(SgiImage &image, int y, int z, uint8_t *plane) {
     // A row that states fewer values than the width ends in zeros.
     const size_t given = static_cast<size_t>(expanded);
     std::memset(plane + given, 0, h.xsize - given);
-    return RowFault::NoFault;
+    return Fault::NoFault;
 }
 
 void place(const uint8_t *bytes, uint8_t *dst, int stride, int count) {
@@ -131,28 +131,29 @@ void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int
     place(bytes, row + channel, stride, count);
 }
 
-const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, RowFault &fault) {
+const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, Fault &fault) {
     SgiImage &image = file.image;
     const SgiHeader &h = image.header;
-    fault = RowFault::NotOpen;
+    fault = Fault::NotOpen;
     if ((image.flags & kOpenRead) == 0) return nullptr;
     // Rows outside the image would make the row tables be read out of range.
-    fault = RowFault::OutsideImage;
+    fault = Fault::OutsideImage;
     if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize) return nullptr;
-    if (checkHeader(h) != HeaderFault::NoFault) return nullptr;
+    fault = Fault::NoMemory;
     if (!file.channelRow) file.channelRow = allocateArray<uint8_t>(file.channelRowBytes());
+    if (!file.channelRow) return nullptr;
     uint8_t *plane = file.channelRow.get();
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
     const uint8_t *bytes = plane;
     fault = isRunLength(h) ? readPacked(image, y, z, plane) : readVerbatim(image, y, z, plane, bytes);
-    return fault == RowFault::NoFault ? bytes : nullptr;
+    return fault ? nullptr : bytes;
 }
 
 }  // namespace
 
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
-                RowFault *fault) {
-    RowFault result;
+                Fault *fault) {
+    Fault result;
     const uint8_t *bytes = channelBytes(file, channel, fileRow, result);
     if (fault != nullptr) *fault = result;
     if (bytes == nullptr) return 0;

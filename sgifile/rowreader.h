@@ -11,4 +11,4 @@
 // Returns 1 when the row was read and placed, 0 otherwise, with the reason
 // in *fault if given; on failure the destination row is left as it was.
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
-                RowFault *fault = nullptr);
+                Fault *fault = nullptr);

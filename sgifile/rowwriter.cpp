@@ -23,9 +23,10 @@ void trackRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t mask
     image.header.maxValue = hi;
 }
 
-RowFault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
-    if (image_seek(image, y, z) < 0) return RowFault::WriteFailed;
-    return writeTracked(image, bytes, n) ? RowFault::NoFault : RowFault::WriteFailed;
+Fault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
+    if (rowOffset(image, y, z) < 0) return Fault::OutsideImage;
+    if (image_seek(image, y, z) < 0 || !writeTracked(image, bytes, n)) return Fault::ofCall(Fault::WriteFailed);
+    return Fault::NoFault;
 }
 
 // The range of bytes, a block at a time (blocks.h): each block's range in
@@ -47,43 +48,44 @@ void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
     image.header.maxValue = std::max<uint32_t>(image.header.maxValue, hi);
 }
 
-RowFault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
+Fault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
     const size_t n = image.header.xsize;
     uint8_t *bytes = image.rowBuffer.get();
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
     return writeAt(image, y, z, bytes, n);
 }
 
-RowFault writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
+Fault writeVerbatimShorts(SgiImage &image, uint16_t *values, int y, int z) {
     const size_t n = image.header.xsize;
     if (image.swapBytes) swap16InPlace(values, n);
-    const RowFault fault = writeAt(image, y, z, values, 2 * n);
+    const Fault fault = writeAt(image, y, z, values, 2 * n);
     if (image.swapBytes) swap16InPlace(values, n);
     return fault;
 }
 
 // Packs `values` (valueWidth bytes each) and appends the packed row.
-RowFault writePacked(SgiImage &image, const void *values, int valueWidth, int y, int z) {
+Fault writePacked(SgiImage &image, const void *values, int valueWidth, int y, int z) {
     const int b = bytesPerValue(image.header);
     const size_t units =
         image_rle_compact(values, valueWidth, image.rowBuffer.get(), b, image.header.xsize);
     const size_t length = units * b;
-    if (image.rleEnd + length > kMaxPackedEnd) return RowFault::PackedPastLimit;
+    if (image.rleEnd + length > kMaxPackedEnd) return Fault::PackedPastLimit;
     image_setrowsize(image, static_cast<int32_t>(length), y, z);
     auto *packedUnits = reinterpret_cast<uint16_t *>(image.rowBuffer.get());
     if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
-    const RowFault fault = writeAt(image, y, z, image.rowBuffer.get(), length);
+    const Fault fault = writeAt(image, y, z, image.rowBuffer.get(), length);
     if (b == 2 && image.swapBytes) swap16InPlace(packedUnits, units);
     return fault;
 }
 
 // The one row writer behind both forms of putrow: V is the caller's value
 // type, 16-bit values (any image) or bytes (an image of 1 byte per value).
-template <class V> RowFault writeRow(SgiImage &image, V *values, int y, int z) {
+template <class V> Fault writeRow(SgiImage &image, V *values, int y, int z) {
     const SgiHeader &h = image.header;
-    if ((image.flags & kOpenWrite) == 0 || checkHeader(h) != HeaderFault::NoFault) return RowFault::NotOpen;
+    // Opening checked the header: only the mode remains to be asked.
+    if ((image.flags & kOpenWrite) == 0) return Fault::NotOpen;
     const int b = bytesPerValue(h);
-    if (sizeof(V) == 1 && b != 1) return RowFault::NotOpen;
+    if (sizeof(V) == 1 && b != 1) return Fault::NotOpen;
     y = storedRow(h, y);
     z = storedChannel(h, z);
     // The range is taken over the values as they reach the file.
@@ -96,25 +98,25 @@ template <class V> RowFault writeRow(SgiImage &image, V *values, int y, int z) {
     }
 }
 
-int result(RowFault fault, RowFault *out, int width) {
+int result(Fault fault, Fault *out, int width) {
     if (out != nullptr) *out = fault;
-    return fault == RowFault::NoFault ? width : -1;
+    return fault ? -1 : width;
 }
 
 }  // namespace
 
-int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault) {
+int putrow(SgiImage &image, uint16_t *values, int y, int z, Fault *fault) {
     return result(writeRow(image, values, y, z), fault, image.header.xsize);
 }
 
-int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault) {
+int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, Fault *fault) {
     return result(writeRow(image, bytes, y, z), fault, image.header.xsize);
 }
 
-int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault) {
+int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, Fault *fault) {
     const SgiHeader &h = image.header;
     const bool oneWrite = !isRunLength(h) && h.dimension >= 2 && bytesPerValue(h) == 1 &&
-                          (image.flags & kOpenWrite) != 0 && checkHeader(h) == HeaderFault::NoFault &&
+                          (image.flags & kOpenWrite) != 0 &&
                           y >= 0 && rows >= 0 && y + rows <= h.ysize;
     if (!oneWrite) {
         for (int i = 0; i < rows; ++i)

@@ -9,17 +9,17 @@
 // be changed while the call runs and is as it was when it returns.
 // Returns xsize, or -1 when the row could not be written, with the reason
 // in *fault if given.
-int putrow(SgiImage &image, uint16_t *values, int y, int z, RowFault *fault = nullptr);
+int putrow(SgiImage &image, uint16_t *values, int y, int z, Fault *fault = nullptr);
 
 // The same for a row of xsize bytes, which an image of 1 byte per value
 // stores as they are: the photo writer's own case, without 16-bit values.
 // Returns xsize, or -1 (also for an image of 2 bytes per value).
-int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, RowFault *fault = nullptr);
+int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, Fault *fault = nullptr);
 
 // Rows y up to y + rows - 1 of channel z, given one after the other (row y
 // first), as putrow writes them one by one; verbatim rows, which lie one
 // after the other in the file, go in one write.
-int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, RowFault *fault = nullptr);
+int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, Fault *fault = nullptr);
 
 // Records a packed row of `length` bytes for row y of channel z, appended at
 // the end of the packed data; a row written before counts as wasted bytes.

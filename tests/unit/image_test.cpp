@@ -1,5 +1,6 @@
 // The image record on real channels: opening for reading and writing, byte
 // order, the row tables and positioning.
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {
         const char *what;
         Bytes bytes;
         const char *mode;
-        HeaderFault fault;
+        Fault::Reason fault;
     };
     Bytes shortHeader = verbatimFile({.xsize = 2, .ysize = 2});
     shortHeader.resize(511);
@@ -69,20 +70,21 @@ TEST(ImageOpen, RejectsWhatIsNotAnImageWithItsReasonAndHoldsNothing) {
     cutTables.pop_back();
     const Bytes pixels(64, 7);
     const Case cases[] = {
-        {"magic 474 in neither order", verbatimFile({.magic = 0x1234}), "r", HeaderFault::Magic},
-        {"header block of 511 bytes", shortHeader, "r", HeaderFault::Cut},
-        {"empty file", Bytes{}, "r", HeaderFault::Cut},
-        {"width 0", verbatimFile({.xsize = 0}, pixels), "r", HeaderFault::Empty},
-        {"dimension 4", verbatimFile({.dimension = 4}, pixels), "r", HeaderFault::Dimension},
-        {"storage 2", verbatimFile({.storage = 2}, pixels), "r", HeaderFault::Storage},
-        {"3 bytes per value", verbatimFile({.bpv = 3}, pixels), "r", HeaderFault::BytesPerValue},
-        {"run-length tables cut short", cutTables, "r", HeaderFault::Cut},
+        {"magic 474 in neither order", verbatimFile({.magic = 0x1234}), "r", Fault::Magic},
+        {"header block of 511 bytes", shortHeader, "r", Fault::Cut},
+        {"empty file", Bytes{}, "r", Fault::Cut},
+        {"width 0", verbatimFile({.xsize = 0}, pixels), "r", Fault::Empty},
+        {"0 channels", verbatimFile({.zsize = 0}, pixels), "r", Fault::NoChannels},
+        {"dimension 4", verbatimFile({.dimension = 4}, pixels), "r", Fault::Dimension},
+        {"storage 2", verbatimFile({.storage = 2}, pixels), "r", Fault::Storage},
+        {"3 bytes per value", verbatimFile({.bpv = 3}, pixels), "r", Fault::BytesPerValue},
+        {"run-length tables cut short", cutTables, "r", Fault::Cut},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ChannelGuard chan(channelOver(c.bytes));
         SgiImage image;
-        HeaderFault fault = HeaderFault::NoFault;
+        Fault fault = Fault::NoFault;
         EXPECT_EQ(imageopen(chan.get(), image, c.mode, 0, 0, 0, 0, 0, &fault), 0);
         EXPECT_EQ(fault, c.fault);
         expectNothingHeld(image);
@@ -173,11 +175,17 @@ TEST(ImageOpen, FailedHeaderWriteFails) {
     failMemoryChannelAt(-1, 0);
     Tcl_SetChannelOption(nullptr, chan.get(), "-buffering", "none");
     SgiImage image;
-    HeaderFault fault = HeaderFault::NoFault;
+    Fault fault = Fault::NoFault;
     EXPECT_EQ(imageopen(chan.get(), image, "w", kTypeRunLength8, 3, 5, 4, 3, &fault), 0);
     failMemoryChannelAt(-1, -1);
-    EXPECT_EQ(fault, HeaderFault::WriteFailed);
+    EXPECT_EQ(fault, Fault::HeaderNotWritten);
+    EXPECT_EQ(fault.error, ENOSPC);  // the full disk's own, kept where the write failed
     expectNothingHeld(image);
+}
+
+TEST(AllocateArray, ACountBeyondWhatCanBeReckonedGivesNothing) {
+    EXPECT_FALSE(allocateArray<uint32_t>(UINT64_MAX / 2));
+    EXPECT_TRUE(allocateArray<uint32_t>(0));  // one element: never a null that means success
 }
 
 TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {

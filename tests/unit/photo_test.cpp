@@ -388,7 +388,8 @@ TEST(ChnRead, ARowTheChannelFailsToGiveIsASystemError) {
     const std::string message = Tcl_GetStringResult(testInterp());
     EXPECT_EQ(message.rfind("couldn't read sgi image \"disk.bw\": row 1 of channel 0 cannot be read: ", 0), 0u)
         << "[" << message << "]";
-    EXPECT_EQ(errorCodeOf(TCL_ERROR).rfind("POSIX ", 0), 0u) << errorCodeOf(TCL_ERROR);
+    // The errno of the failed read, though rows were read after it.
+    EXPECT_EQ(errorCodeOf(TCL_ERROR).rfind("POSIX EIO ", 0), 0u) << errorCodeOf(TCL_ERROR);
     const PhotoState s = stateOf("failing");
     EXPECT_EQ(s.rgba.at(0), 0x55);  // rows 2 and 0 are there
     EXPECT_EQ(s.rgba.at(4 * 3000 + 3), 0);  // row 1, the middle one, is not

@@ -30,7 +30,7 @@ int fetchAll(const Bytes &file, const std::vector<Row> &rows) {
     Tcl_SetChannelBufferSize(chan.get(), ReadWindows::kMaxWindow);
     ReadWindows windows;
     for (const Row &r : rows) {
-        RowFault fault = RowFault::NoFault;
+        Fault fault = Fault::NoFault;
         const uint8_t *got = windows.fetch(chan.get(), static_cast<int64_t>(file.size()), r.offset, r.n, r.stream, fault);
         EXPECT_NE(got, nullptr) << "row at " << r.offset;
         if (got == nullptr) return -1;
@@ -97,10 +97,10 @@ TEST(ReadWindows, ARowPastTheEndOfTheChannelIsNotGiven) {
     const Bytes file = noise(3000, 6);
     ChannelGuard chan(memoryChannel(file));
     ReadWindows windows;
-    RowFault fault = RowFault::NoFault;
+    Fault fault = Fault::NoFault;
     // The length the caller believes is wrong: the file is shorter.
     EXPECT_EQ(windows.fetch(chan.get(), 5000, 2500, 1000, 0, fault), nullptr);
-    EXPECT_EQ(fault, RowFault::EndPastEnd);
+    EXPECT_EQ(fault, Fault::EndPastEnd);
     EXPECT_EQ(windows.channelPosition(), -1);
     const uint8_t *tail = windows.fetch(chan.get(), 5000, 2000, 1000, 0, fault);
     ASSERT_NE(tail, nullptr);

@@ -17,7 +17,7 @@ struct OpenReader {
         EXPECT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
     }
     // Reads into a row of 0xEE bytes, so that untouched bytes show.
-    Bytes read(int channel, int stride, int fileRow, int count, int *ok, RowFault *fault = nullptr) {
+    Bytes read(int channel, int stride, int fileRow, int count, int *ok, Fault *fault = nullptr) {
         Bytes row(static_cast<size_t>(stride) * file.image.header.xsize, 0xEE);
         *ok = readChannel(file, row.data(), channel, stride, fileRow, count, fault);
         return row;
@@ -104,27 +104,27 @@ TEST(ReadChannel, DamagedRowsFailWithTheirReasonAndLeaveTheRowAlone) {
         const char *what;
         Bytes packed;
         int64_t storedLength;  // -100: the row's own length
-        RowFault fault;
+        Fault::Reason fault;
     };
     const Case cases[] = {
-        {"never written", {0x04, 5, 0}, -1, RowFault::NeverWritten},
-        {"negative length", {0x04, 5, 0}, -2, RowFault::NegativeLength},
-        {"longer than the row buffer", Bytes(40, 0x01), -100, RowFault::TooLong},
-        {"more values than the row", {0x05, 5, 0}, -100, RowFault::TooManyValues},
-        {"no terminator, short of the width", {0x03, 5}, -100, RowFault::NoTerminator},
-        {"literal cut short", {0x84, 1, 2}, -100, RowFault::NoTerminator},
-        {"length past the end of the file", {0x04, 5, 0}, 20, RowFault::EndPastEnd},
-        {"start past the end of the file", {0x04, 5, 0}, -100, RowFault::StartPastEnd},
+        {"never written", {0x04, 5, 0}, -1, Fault::NeverWritten},
+        {"negative length", {0x04, 5, 0}, -2, Fault::NegativeLength},
+        {"longer than the row buffer", Bytes(40, 0x01), -100, Fault::TooLong},
+        {"more values than the row", {0x05, 5, 0}, -100, Fault::TooManyValues},
+        {"no terminator, short of the width", {0x03, 5}, -100, Fault::NoTerminator},
+        {"literal cut short", {0x84, 1, 2}, -100, Fault::NoTerminator},
+        {"length past the end of the file", {0x04, 5, 0}, 20, Fault::EndPastEnd},
+        {"start past the end of the file", {0x04, 5, 0}, -100, Fault::StartPastEnd},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const HeaderFields f{.dimension = 2, .xsize = 4, .ysize = 1};
         Bytes b = runLengthFile(f, {c.packed});
         if (c.storedLength != -100) put32(b, rowLengthAt(f, 0), static_cast<uint32_t>(c.storedLength));
-        if (c.fault == RowFault::StartPastEnd) put32(b, rowStartAt(f, 0), static_cast<uint32_t>(b.size()));
+        if (c.fault == Fault::StartPastEnd) put32(b, rowStartAt(f, 0), static_cast<uint32_t>(b.size()));
         OpenReader r(b);
         int ok;
-        RowFault fault;
+        Fault fault;
         EXPECT_EQ(r.read(0, 1, 0, 4, &ok, &fault), untouched(4));
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(fault, c.fault);
@@ -163,15 +163,15 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
     SgiFile file;
     ASSERT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
     Bytes row(4, 0xEE);
-    RowFault fault;
+    Fault fault;
     // The file's length is known: the row it cuts is not even read.
     EXPECT_EQ(readChannel(file, row.data(), 0, 1, 2, 4, &fault), 0);
-    EXPECT_EQ(fault, RowFault::FileEndsInside);
+    EXPECT_EQ(fault, Fault::FileEndsInside);
     EXPECT_EQ(row, untouched(4));
     // Cut further once open: the short read itself tells, and the next row seeks.
     ASSERT_NO_THROW(std::filesystem::resize_file(path, 512 + 6));
     EXPECT_EQ(readChannel(file, row.data(), 0, 1, 1, 4, &fault), 0);
-    EXPECT_EQ(fault, RowFault::FileEndsInside);
+    EXPECT_EQ(fault, Fault::FileEndsInside);
     EXPECT_EQ(file.image.filePosition, -1);
     EXPECT_EQ(readChannel(file, row.data(), 0, 1, 0, 4, &fault), 1);
     EXPECT_EQ(row, (Bytes{1, 2, 3, 4}));
@@ -186,10 +186,4 @@ TEST(ReadChannel, RefusesWhatItCannotRead) {
     r.file.image.flags = kOpenWrite;
     EXPECT_EQ(r.read(0, 1, 0, 2, &ok), untouched(2));
     EXPECT_EQ(ok, 0);
-    r.file.image.flags = kOpenRead;
-    for (uint16_t type : {0x0003, 0x0200, 0x0000}) {
-        r.file.image.header.type = type;
-        EXPECT_EQ(r.read(0, 1, 0, 2, &ok), untouched(2)) << type;
-        EXPECT_EQ(ok, 0);
-    }
 }

@@ -1,5 +1,6 @@
 // The row writer on real channels: bytes at their places, value range, row
 // tables, and the caller's row given back unchanged.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "../../sgifile/byteorder.h"
@@ -111,8 +112,19 @@ TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
     EXPECT_EQ(putrow(reading.image, row, 0, 0), -1);
     EXPECT_EQ(reading.bytes().size(), 512u);
 
-    OpenWriter oddType(kStorageVerbatim | 3, 2, 1, 1);
-    EXPECT_EQ(putrow(oddType.image, row, 0, 0), -1);
+    // A type no reader takes is refused at the open, before the header
+    // block is written: no image of it can reach putrow.
+    for (uint16_t type : {uint16_t{kStorageVerbatim | 3}, uint16_t{0x0201}, uint16_t{kStorageVerbatim}}) {
+        SCOPED_TRACE(type);
+        const std::string path = tempPath("odd.sgi");
+        ChannelGuard chan(channelForWriting(path));
+        SgiImage odd;
+        Fault fault;
+        EXPECT_EQ(imageopen(chan.get(), odd, "w", type, 3, 2, 1, 1, &fault), 0);
+        EXPECT_EQ(fault, type == 0x0201 ? Fault::Storage : Fault::BytesPerValue);
+        Tcl_Flush(chan.get());
+        EXPECT_EQ(readFile(path).size(), 0u);
+    }
 
     // A full disk: every write fails.
     ChannelGuard full(memoryChannel({}));
@@ -120,10 +132,13 @@ TEST(Putrow, RefusesImagesNotOpenForWritingAndReportsFailedWrites) {
     SgiImage image;
     const int opened = imageopen(full.get(), image, "w", kTypeRunLength8, 3, 2, 1, 1);  // still buffered
     Tcl_SetChannelOption(nullptr, full.get(), "-buffering", "none");
-    const int put = putrow(image, row, 0, 0);
+    Fault fault;
+    const int put = putrow(image, row, 0, 0, &fault);
     failMemoryChannelAt(-1, -1);
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(put, -1);
+    EXPECT_EQ(fault, Fault::WriteFailed);
+    EXPECT_EQ(fault.error, ENOSPC);
     EXPECT_EQ(image.filePosition, -1);
     EXPECT_EQ(row[1], 2);
 }
@@ -133,10 +148,10 @@ TEST(Putrow, PackedRowsMustEndBelowWhat32BitStartsReach) {
     uint16_t row[] = {1, 2, 3};  // packs to 7 bytes
     // As if 4 GiB of rows had been written already.
     w.image.rleEnd = UINT32_MAX - 7;
-    RowFault fault;
+    Fault fault;
     EXPECT_EQ(putrow(w.image, row, 1, 0, &fault), 3);
-    EXPECT_EQ(fault, RowFault::NoFault);
+    EXPECT_EQ(fault, Fault::NoFault);
     EXPECT_EQ(putrow(w.image, row, 0, 0, &fault), -1);
-    EXPECT_EQ(fault, RowFault::PackedPastLimit);
+    EXPECT_EQ(fault, Fault::PackedPastLimit);
     EXPECT_EQ(w.image.rowLength[0], kRowNotWritten);  // nothing recorded for it
 }
