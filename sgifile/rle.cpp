@@ -220,8 +220,9 @@ void copyPadded(uint8_t *dst, const uint8_t *src, size_t n) {
     for (size_t i = 0; i < n; i += 16) std::memcpy(dst + i, src + i, 16);
 }
 
-// 1-byte packets into bytes: a run is a fill, a literal a copy.
-template <bool Padded> long expandBytes(const uint8_t *in, size_t units, uint8_t *out, size_t capacity) {
+// 1-byte packets into bytes: a run is a fill, a literal a copy, each in
+// whole pieces of 16 (the caller gives the room).
+long expandPadded(const uint8_t *in, size_t units, uint8_t *out, size_t capacity) {
     const uint8_t *const inEnd = in + units;
     size_t written = 0;
     while (in < inEnd) {
@@ -231,13 +232,11 @@ template <bool Padded> long expandBytes(const uint8_t *in, size_t units, uint8_t
         if (count > capacity - written) return kRleTooManyValues;
         if (header & 0x80) {
             if (count > static_cast<size_t>(inEnd - in)) return kRleNoTerminator;
-            if (Padded) copyPadded(out + written, in, count);
-            else std::memcpy(out + written, in, count);
+            copyPadded(out + written, in, count);
             in += count;
         } else {
             if (in == inEnd) return kRleNoTerminator;
-            if (Padded) fillPadded(out + written, *in, count);
-            else std::memset(out + written, *in, count);
+            fillPadded(out + written, *in, count);
             ++in;
         }
         written += count;
@@ -249,36 +248,30 @@ template <bool Padded> long expandBytes(const uint8_t *in, size_t units, uint8_t
 
 size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
                          size_t n) {
-    auto *v8 = static_cast<const uint8_t *>(values);
     auto *v16 = static_cast<const uint16_t *>(values);
     auto *p8 = static_cast<uint8_t *>(packed);
-    auto *p16 = static_cast<uint16_t *>(packed);
+    // What putrow packs: bytes of a 1-byte image, 16-bit values of either.
     switch (valueWidth * 10 + packetWidth) {
-    case 11: return compactBytes(v8, p8, n);
-    case 12: return compact(v8, p16, n);
+    case 11: return compactBytes(static_cast<const uint8_t *>(values), p8, n);
     case 21: return compact(v16, p8, n);
-    case 22: return compact(v16, p16, n);
+    case 22: return compact(v16, static_cast<uint16_t *>(packed), n);
     default: return 0;
     }
 }
 
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth) {
-    auto *p8 = static_cast<const uint8_t *>(packed);
-    auto *p16 = static_cast<const uint16_t *>(packed);
-    auto *v8 = static_cast<uint8_t *>(values);
     auto *v16 = static_cast<uint16_t *>(values);
-    switch (valueWidth * 10 + packetWidth) {
-    case 11: return expandBytes<false>(p8, packedUnits, v8, capacity);
-    case 12: return expand(p16, packedUnits, v8, capacity);
-    case 21: return expand(p8, packedUnits, v16, capacity);
-    case 22: return expand(p16, packedUnits, v16, capacity);
+    if (valueWidth != 2) return kRleBadWidth;  // bytes come from the two forms below
+    switch (packetWidth) {
+    case 1: return expand(static_cast<const uint8_t *>(packed), packedUnits, v16, capacity);
+    case 2: return expand(static_cast<const uint16_t *>(packed), packedUnits, v16, capacity);
     default: return kRleBadWidth;
     }
 }
 
 long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t *values, size_t capacity) {
-    return expandBytes<true>(packed, packedBytes, values, capacity);
+    return expandPadded(packed, packedBytes, values, capacity);
 }
 
 long image_rle_expand_high(const uint16_t *packed, size_t packedUnits, uint8_t *values, size_t capacity) {

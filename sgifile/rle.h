@@ -24,9 +24,11 @@ inline constexpr unsigned kRleMaxCount = 126;
 // for 1 value each, one more than as literals).
 inline constexpr size_t rleBoundUnits(size_t n) { return n + (n + 125) / 126 + 3; }
 
-// Packs n values (valueWidth bytes each) into packets of packetWidth bytes.
-// Returns the packed length, terminator included, in units: bytes for 1-byte
-// packets, 16-bit units for 2-byte packets.  0 when a width is not 1 or 2.
+// Packs n values (valueWidth bytes each) into packets of packetWidth bytes:
+// bytes into 1-byte packets, or 16-bit values into either (into 1-byte
+// packets their low bytes), what putrow packs.  Returns the packed length,
+// terminator included, in units: bytes for 1-byte packets, 16-bit units for
+// 2-byte packets.  0 for any other pair of widths.
 // `packed` must hold rleBoundUnits(n) units.
 size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
                          size_t n);
@@ -34,21 +36,20 @@ size_t image_rle_compact(const void *values, int valueWidth, void *packed, int p
 // Results of image_rle_expand for a row it cannot unpack.
 inline constexpr long kRleTooManyValues = -1;  // the packets state more values than fit
 inline constexpr long kRleNoTerminator = -2;   // the units end, short of the capacity, before a terminator
-inline constexpr long kRleBadWidth = -3;       // a width is not 1 or 2
+inline constexpr long kRleBadWidth = -3;       // widths image_rle_expand does not take
 
 // Bytes that image_rle_expand_padded may read past the packed units and
 // write past the capacity.
 inline constexpr size_t kRlePadding = 16;
 
-// Unpacks one row.  Reads at most packedUnits units of `packed` and writes at
-// most capacity values.  Units wider than the values (2-byte packets into
-// 1-byte values) keep their low byte: the reader, whose rule is the high
-// byte, unpacks 2-byte rows into 16-bit values and reduces them itself.  Returns the number of values written (a row may
-// state fewer than capacity; one without a terminator must give exactly
-// capacity), or one of the negative results above.
+// Unpacks one row of 1- or 2-byte packets into 16-bit values (valueWidth
+// 2; bytes come from the two forms below).  Reads at most packedUnits units
+// of `packed` and writes at most capacity values.  Returns the number of
+// values written (a row may state fewer than capacity; one without a
+// terminator must give exactly capacity), or one of the negative results
+// above.
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,
                       size_t capacity, int valueWidth);
-
 
 // The same for 1-byte packets into bytes, the reader's common case, a
 // packet a few wide stores: the caller guarantees kRlePadding bytes that

@@ -8,6 +8,7 @@
 //   2: a row packed and unpacked again, which must give the row back, also
 //      through the padded unpacker
 //   3: packed bytes unpacked into a row of a size the next byte gives
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,22 +61,22 @@ void readDataObject(Tcl_Interp *interp, Tcl_Obj *data, bool throughTemporaryFile
 void roundTrip(const uint8_t *bytes, size_t size) {
     if (size < 1) return;
     const int valueWidth = (bytes[0] & 1) + 1, packetWidth = ((bytes[0] >> 1) & 1) + 1;
+    if (valueWidth == 1 && packetWidth == 2) return;  // not a pair putrow packs
     const size_t n = (size - 1) / valueWidth;
     auto values = std::make_unique<uint8_t[]>(n * valueWidth + 1);
     std::memcpy(values.get(), bytes + 1, n * valueWidth);
     auto packed = std::make_unique<uint8_t[]>(rleBoundUnits(n) * packetWidth);
     const size_t units = image_rle_compact(values.get(), valueWidth, packed.get(), packetWidth, n);
     if (units > rleBoundUnits(n)) std::abort();
-    auto back = std::make_unique<uint8_t[]>(n * valueWidth + 1);
-    if (image_rle_expand(packed.get(), units, packetWidth, back.get(), n, valueWidth) !=
-        static_cast<long>(n))
+    // Back into 16-bit values, as a reader unpacks.
+    auto back = std::make_unique<uint16_t[]>(n + 1);
+    if (image_rle_expand(packed.get(), units, packetWidth, back.get(), n, 2) != static_cast<long>(n))
         std::abort();
     for (size_t i = 0; i < n; ++i) {
-        uint16_t a = 0, b = 0;
+        uint16_t a = 0;
         std::memcpy(&a, values.get() + i * valueWidth, valueWidth);
-        std::memcpy(&b, back.get() + i * valueWidth, valueWidth);
         if (packetWidth < valueWidth) a &= 0xFF;
-        if (a != b) std::abort();
+        if (a != back[i]) std::abort();
     }
     if (valueWidth != 1 || packetWidth != 1) return;
     // Bytes through the padded unpacker, in buffers of exactly its padding.
@@ -89,22 +90,22 @@ void roundTrip(const uint8_t *bytes, size_t size) {
 
 void expandArbitrary(const uint8_t *bytes, size_t size) {
     if (size < 2) return;
-    const int valueWidth = (bytes[0] & 1) + 1, packetWidth = ((bytes[0] >> 1) & 1) + 1;
+    const int packetWidth = ((bytes[0] >> 1) & 1) + 1;
     const size_t capacity = bytes[1] * 4u;
     const size_t units = (size - 2) / packetWidth;
     // Exact-size heap copies, so that any access past them is seen.
     auto packed = std::make_unique<uint8_t[]>(units * packetWidth + 1);
     std::memcpy(packed.get(), bytes + 2, units * packetWidth);
-    auto values = std::make_unique<uint8_t[]>(capacity * valueWidth + 1);
-    const long got = image_rle_expand(packed.get(), units, packetWidth, values.get(), capacity, valueWidth);
-    if (got < kRleBadWidth || got > static_cast<long>(capacity)) std::abort();
-    if (valueWidth != 1 || packetWidth != 1) return;
+    auto values = std::make_unique<uint16_t[]>(capacity + 1);
+    const long got = image_rle_expand(packed.get(), units, packetWidth, values.get(), capacity, 2);
+    if (got < kRleNoTerminator || got > static_cast<long>(capacity)) std::abort();
+    if (packetWidth != 1) return;
     // The padded unpacker gives the same, within exactly its padding.
     auto in = std::make_unique<uint8_t[]>(units + kRlePadding);
     std::memcpy(in.get(), packed.get(), units);
     auto padded = std::make_unique<uint8_t[]>(capacity + kRlePadding);
     if (image_rle_expand_padded(in.get(), units, padded.get(), capacity) != got) std::abort();
-    if (got > 0 && std::memcmp(padded.get(), values.get(), static_cast<size_t>(got)) != 0) std::abort();
+    if (got > 0 && !std::equal(padded.get(), padded.get() + got, values.get())) std::abort();
 }
 
 }  // namespace

@@ -65,9 +65,6 @@ TEST(RleCompact, PacksOtherWidthCombinations) {
     EXPECT_EQ(units, (U16{0x0082, 0x0100, 0x0200, 0x0003, 0x0300, 0x0000}));
 
     const U8 narrow = {1, 2, 3};
-    U16 widened(rleBoundUnits(3));
-    widened.resize(image_rle_compact(narrow.data(), 1, widened.data(), 2, 3));
-    EXPECT_EQ(widened, (U16{0x0081, 0x0001, 0x0001, 0x0002, 0x0001, 0x0003, 0x0000}));
 
     // Equality is decided on all 16 bits, before narrowing.
     const U16 sameLowByte = {0x0105, 0x0205, 0x0305};
@@ -78,12 +75,14 @@ TEST(RleCompact, PacksOtherWidthCombinations) {
     U8 unused(8);
     EXPECT_EQ(image_rle_compact(narrow.data(), 3, unused.data(), 1, 3), 0u);
     EXPECT_EQ(image_rle_compact(narrow.data(), 1, unused.data(), 4, 3), 0u);
+    // Bytes go into 1-byte packets only: a 1-byte image's own.
+    EXPECT_EQ(image_rle_compact(narrow.data(), 1, unused.data(), 2, 3), 0u);
 }
 
 TEST(RleExpand, StopsAtAnyTerminatorAndIgnoresTheHighHeaderByte) {
     const U8 packed = {0x82, 1, 2, 0x80, 3, 9, 0};
-    U8 values(8, 0xEE);
-    EXPECT_EQ(image_rle_expand(packed.data(), packed.size(), 1, values.data(), values.size(), 1), 2);
+    U16 values(8, 0xEE);
+    EXPECT_EQ(image_rle_expand(packed.data(), packed.size(), 1, values.data(), values.size(), 2), 2);
     EXPECT_EQ(values[0], 1);
     EXPECT_EQ(values[1], 2);
     EXPECT_EQ(values[2], 0xEE);
@@ -120,11 +119,13 @@ TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
         EXPECT_EQ(image_rle_expand(packed.get(), c.packed.size(), 1, values.get(), c.capacity, 2), c.result);
     }
     U8 ok = {0x04, 7, 0};
-    U8 exact(4);
-    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, exact.data(), 4, 1), 4);
-    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 3, exact.data(), 4, 1), kRleBadWidth);
+    U16 room(4 + 3);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, room.data(), 4, 2), 4);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 3, room.data(), 4, 2), kRleBadWidth);
+    // Bytes come from image_rle_expand_padded and image_rle_expand_high.
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, room.data(), 4, 1), kRleBadWidth);
     // A row may state fewer values than there is room for.
-    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, exact.data(), 4 + 3, 1), 4);
+    EXPECT_EQ(image_rle_expand(ok.data(), ok.size(), 1, room.data(), 4 + 3, 2), 4);
 }
 
 // Rows mixing runs of every length with noise, so that literal packets,
@@ -148,24 +149,23 @@ template <class V, class P> void roundTrip(std::mt19937 &rng, size_t n) {
     const size_t units = image_rle_compact(row.data(), sizeof(V), packed.data(), sizeof(P), n);
     ASSERT_GE(units, 1u);
     ASSERT_LE(units, rleBoundUnits(n));
-    std::vector<V> back(n);
-    ASSERT_EQ(image_rle_expand(packed.data(), units, sizeof(P), back.data(), n, sizeof(V)),
-              static_cast<long>(n));
+    // Unpacked as the reader does, into 16-bit values.
+    U16 back(n);
+    ASSERT_EQ(image_rle_expand(packed.data(), units, sizeof(P), back.data(), n, 2), static_cast<long>(n));
     for (size_t i = 0; i < n; ++i) {
         // 2-byte values come back as their low bytes through 1-byte packets.
-        const V expected = sizeof(P) < sizeof(V) ? static_cast<V>(row[i] & 0xFF) : row[i];
+        const uint16_t expected = sizeof(P) < sizeof(V) ? row[i] & 0xFF : row[i];
         ASSERT_EQ(back[i], expected) << "value " << i << " of " << n;
     }
 }
 
-TEST(RleRoundTrip, RandomRowsOfEveryWidthCombination) {
+TEST(RleRoundTrip, RandomRowsOfEveryWidthPutrowPacks) {
     std::mt19937 rng(20261222);
     std::uniform_int_distribution<size_t> length(0, 4000);
     for (int i = 0; i < 400; ++i) {
         const size_t n = i < 10 ? static_cast<size_t>(i) : length(rng);
         SCOPED_TRACE(testing::Message() << "row " << i << ", " << n << " values");
         roundTrip<uint8_t, uint8_t>(rng, n);
-        roundTrip<uint8_t, uint16_t>(rng, n);
         roundTrip<uint16_t, uint8_t>(rng, n);
         roundTrip<uint16_t, uint16_t>(rng, n);
     }
@@ -187,13 +187,17 @@ TEST(RleRoundTrip, WorstCaseRowsReachButNeverPassTheBound) {
             EXPECT_EQ(units, rleBoundUnits(n)) << n;
         }
         EXPECT_LE(units, rleBoundUnits(n)) << n;
-        U8 back(n);
-        EXPECT_EQ(image_rle_expand(packed.data(), units, 1, back.data(), n, 1), static_cast<long>(n));
+        U8 back(n + kRlePadding);
+        auto in = packed;
+        in.resize(units + kRlePadding);
+        EXPECT_EQ(image_rle_expand_padded(in.data(), units, back.data(), n), static_cast<long>(n));
+        back.resize(n);
         EXPECT_EQ(back, row) << n;
     }
 }
 
-// The padded unpacker against the plain one: the same values and results on
+// The padded unpacker against the generic one (into 16-bit values): the
+// same values and results on
 // rows packed by the encoder and on damaged ones, in buffers of exactly the
 // padding it is allowed, so that AddressSanitizer sees any access beyond.
 TEST(RleExpandPadded, AgreesWithThePlainUnpackerWithinItsPadding) {
@@ -211,9 +215,9 @@ TEST(RleExpandPadded, AgreesWithThePlainUnpackerWithinItsPadding) {
         auto in = std::make_unique<uint8_t[]>(packed.size() + kRlePadding);
         std::copy(packed.begin(), packed.end(), in.get());
         auto padded = std::make_unique<uint8_t[]>(capacity + kRlePadding);
-        U8 plain(capacity + 1);
+        U16 plain(capacity + 1);
         const long got = image_rle_expand_padded(in.get(), packed.size(), padded.get(), capacity);
-        ASSERT_EQ(got, image_rle_expand(packed.data(), packed.size(), 1, plain.data(), capacity, 1));
+        ASSERT_EQ(got, image_rle_expand(packed.data(), packed.size(), 1, plain.data(), capacity, 2));
         if (got > 0) {
             ASSERT_TRUE(std::equal(plain.begin(), plain.begin() + got, padded.get()));
         }
