@@ -22,14 +22,18 @@ put huge-claims.rgb "[header 1 1 3 65535 65535 65535][string repeat \x00 200]"
 put tables-wrap-32-bits.rgb "[header 1 1 3 16 32768 16384][string repeat \x00 300]"
 put photo-of-gigabytes.rgb "[header 1 1 3 65535 8000 65535][string repeat \x00 200]"
 put verbatim-of-gigabytes.rgb "[header 0 1 3 23000 23000 1][string repeat \x00 200]"
+put verbatim-wide-of-gigabytes.rgb "[header 0 1 3 65535 8000 3][string repeat \x00 200]"
+put zero-channels-rle.rgb "[header 1 1 3 16384 16384 0][string repeat \x00 200]"
 put verbatim-cut.rgb [string range [sgi::build $card] 0 end-1]
 put short-header.sgi [string range [sgi::build $card] 0 510]
 put bad-magic.sgi [sgi::build $card -header {magic 0x1DB}]
 put zero-width.sgi [sgi::build $card -header {xsize 0}]
 put zero-height.sgi [sgi::build $card -header {ysize 0}]
 put dimension-four.sgi [sgi::build $card -header {dimension 4}]
+put dimension-zero.sgi [sgi::build $card -header {dimension 0}]
 put storage-two.sgi [sgi::build $card -header {storage 2}]
 put three-bytes-per-value.sgi [sgi::build $card -header {bpv 3}]
+put zero-bytes-per-value.sgi [sgi::build $card -header {bpv 0}]
 put zero-channels.sgi [sgi::build $card -header {zsize 0}]
 put nine-channels.sgi [sgi::build [sgi::picture 4 4 9]]
 put nine-channels-rle.sgi [sgi::build [sgi::picture 2 1 9] -rle 1]

@@ -61,6 +61,8 @@ Tcl_Obj *base64Of(const Bytes &b, const char *options = "") {
 
 }  // namespace
 
+// What detection takes, and the limits of its own around it; the headers
+// it refuses are the must-fail files, which the suite reads through Tk.
 TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
     struct Case {
         const char *what;
@@ -68,40 +70,23 @@ TEST(ChnMatch, RecognisesTheHeaderAndGivesTheSize) {
         Match want;
     };
     const HeaderFields card{.xsize = 33, .ysize = 17, .zsize = 3};
-    Bytes shortOne = verbatimFile(card);
-    shortOne.resize(511);
     Bytes otherPair = verbatimFile(card);
     otherPair[0] = 0xDA;  // DA DA
-    Bytes pixelsCut = verbatimFile(card);
-    pixelsCut.pop_back();
     const HeaderFields tall{.xsize = 8, .ysize = 30, .zsize = 4};
-    Bytes withTables = runLengthFile(tall, {});
-    Bytes tablesCut = withTables;
-    tablesCut.pop_back();
-    const Bytes odd(64, 1);  // pixel data enough for every header below
+    const Bytes withTables = runLengthFile(tall, {});
     const Case cases[] = {
         {"big-endian", verbatimFile(card), {1, 33, 17}},
         {"little-endian", verbatimFile({.dimension = 2, .xsize = 640, .ysize = 2, .littleEndian = true}), {1, 640, 2}},
         {"other magic", otherPair, {0, -5, -5}},
-        {"511 bytes", shortOne, {0, -5, -5}},
-        {"width 0", verbatimFile({.xsize = 0, .ysize = 5}, odd), {0, -5, -5}},
-        {"height 0", verbatimFile({.xsize = 5, .ysize = 0}, odd), {0, -5, -5}},
         {"65535 x 1", verbatimFile({.xsize = 65535, .ysize = 1}), {1, 65535, 1}},
-        // No channels, no picture; the reader refuses more than a photo holds.
-        {"no channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 0}, odd), {0, -5, -5}},
+        // The reader, not detection, refuses more than a photo holds.
         {"nine channels", verbatimFile({.xsize = 2, .ysize = 2, .zsize = 9}), {1, 2, 2}},
         // Tk holds a photo of less than 2 GiB, four bytes a pixel.
         {"a photo just under 2 GiB", runLengthFile({.dimension = 2, .xsize = 16384, .ysize = 32767}, {}),
          {1, 16384, 32767}},
         {"a photo of 2 GiB", runLengthFile({.dimension = 2, .xsize = 16384, .ysize = 32768}, {}), {0, -5, -5}},
-        {"dimension 0", verbatimFile({.dimension = 0, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
-        {"dimension 7", verbatimFile({.dimension = 7, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
-        {"3 bytes per value", verbatimFile({.bpv = 3, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
-        {"storage kind 2", verbatimFile({.storage = 2, .xsize = 2, .ysize = 2}, odd), {0, -5, -5}},
-        {"verbatim pixel data one byte short", pixelsCut, {0, -5, -5}},
         {"verbatim header alone", sgiHeader(card), {0, -5, -5}},
         {"run-length with its row tables", withTables, {1, 8, 30}},
-        {"run-length without all of its row tables", tablesCut, {0, -5, -5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
