@@ -73,8 +73,8 @@ void roundTrip(const uint8_t *bytes, size_t size) {
     if (image_rle_expand(packed.get(), units, packetWidth, back.get(), n, 2) != static_cast<long>(n))
         std::abort();
     for (size_t i = 0; i < n; ++i) {
-        uint16_t a = 0;
-        std::memcpy(&a, values.get() + i * valueWidth, valueWidth);
+        uint16_t a = values[i];
+        if (valueWidth == 2) std::memcpy(&a, values.get() + 2 * i, 2);
         if (packetWidth < valueWidth) a &= 0xFF;
         if (a != back[i]) std::abort();
     }
