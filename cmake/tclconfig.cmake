@@ -69,7 +69,8 @@ list(PREPEND CMAKE_PREFIX_PATH ${tcl_config_prefix} ${tk_config_prefix})
 # given or the default already holds such a folder; else into the
 # prefix's lib.  Kept below the prefix, so that --prefix and DESTDIR move
 # it too.
-separate_arguments(package_path UNIX_COMMAND "${tcl_package_path}")
+include(${CMAKE_CURRENT_LIST_DIR}/tcllist.cmake)
+pixolt_tcl_list("${tcl_package_path}" package_path)
 function(pixolt_first_below prefix out)
   foreach(dir ${package_path})
     file(RELATIVE_PATH below ${prefix} ${dir})
