@@ -108,10 +108,12 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
 // Bytes into 1-byte packets, the photo writer's own case, by the same rules
 // as compact() but with the row's comparisons made once, many at a time:
 // bit i of `equal` says v[i] == v[i + 1], bit i of `triple` that a run of
-// three starts at i.  The packets then come from scanning those bits.
-// Measured with bench/codec_bench against compact() on the same bytes:
-// 699-712 against 677-691 MB/s on the rendered picture, 4.4-4.6 against
-// 1.3-1.6 GB/s on noise.
+// three starts at i.  The packets then come from the runs' starts, taken
+// a word of them at a time, with no search between two packets.
+// Measured with bench/codec_bench against compact() of the same values in
+// 16 bits: 2.2 against 1.0 GB/s on the rendered picture, 8.3 against 1.2
+// GB/s on noise (scanning for each next run, as compact() does, gave 0.76
+// GB/s on the rendered picture).
 class ByteRuns {
 public:
     ByteRuns(const uint8_t *v, size_t n) : n_(n) {
@@ -122,11 +124,19 @@ public:
             triple_[w] = equal_[w] & ((equal_[w] >> 1) | (next << 63));
         }
     }
-    // Smallest p >= pos that starts three equal values; as nextTripleRun.
-    size_t nextTriple(size_t pos) const {
-        const size_t p = nextSet(triple_, pos);
-        if (p + 2 < n_) return p;
-        return n_ >= pos + 2 ? n_ - 2 : pos;
+    // Calls f(p), in order, for each p that starts a run of three or more
+    // equal values, the run as long as it goes (p - 1 is not part of it).
+    template <class F> void forEachRunStart(F &&f) const {
+        const size_t words = n_ / 64 + 1;
+        uint64_t carry = 0;  // the last triple bit of the word before
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t starts = triple_[w] & ~((triple_[w] << 1) | carry);
+            carry = triple_[w] >> 63;
+            while (starts != 0) {
+                f(w * 64 + static_cast<size_t>(std::countr_zero(starts)));
+                starts &= starts - 1;
+            }
+        }
     }
     // How many values from v[p] on equal v[p] (at least 1).
     size_t run(size_t p) const { return nextClear(equal_, p) - p + 1; }
@@ -154,18 +164,6 @@ private:
         return bits;
 #endif
     }
-    // First index >= from with its bit set (n when none is).
-    size_t nextSet(const uint64_t *bits, size_t from) const {
-        if (from >= n_) return n_;
-        size_t w = from / 64;
-        uint64_t word = bits[w] & (~uint64_t{0} << (from % 64));
-        while (word == 0) {
-            if (++w * 64 >= n_) return n_;
-            word = bits[w];
-        }
-        const size_t at = w * 64 + static_cast<size_t>(std::countr_zero(word));
-        return at < n_ ? at : n_;
-    }
     // First index >= from with its bit clear; bits past n - 2 count as clear.
     size_t nextClear(const uint64_t *bits, size_t from) const {
         size_t w = from / 64;
@@ -178,32 +176,6 @@ private:
     uint64_t equal_[kWords];
     uint64_t triple_[kWords];
 };
-
-size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
-    const ByteRuns runs(v, n);
-    uint8_t *o = out;
-    size_t pos = 0;
-    while (pos < n) {
-        const size_t p = runs.nextTriple(pos);
-        while (p > pos) {
-            const size_t k = p - pos <= kRleMaxCount ? p - pos : kRleMaxCount;
-            *o++ = static_cast<uint8_t>(0x80 | k);
-            std::memcpy(o, v + pos, k);
-            o += k;
-            pos += k;
-        }
-        const size_t run = runs.run(p);
-        for (size_t left = run; left > 0;) {
-            const size_t k = left <= kRleMaxCount ? left : kRleMaxCount;
-            *o++ = static_cast<uint8_t>(k);
-            *o++ = v[p];
-            left -= k;
-        }
-        pos = p + run;
-    }
-    *o++ = 0;
-    return static_cast<size_t>(o - out);
-}
 
 // Fills and copies in whole pieces of 16 bytes, which compilers make one
 // wide load and store each: packets are short, and a call to memset or
@@ -218,6 +190,64 @@ void fillPadded(uint8_t *dst, uint8_t value, size_t n) {
 
 void copyPadded(uint8_t *dst, const uint8_t *src, size_t n) {
     for (size_t i = 0; i < n; i += 16) std::memcpy(dst + i, src + i, 16);
+}
+
+// Literal packets for v[from, to), at most kRleMaxCount values each,
+// copied in whole pieces of 16 where both the row and the packed bytes
+// have room for them.
+uint8_t *putLiterals(const uint8_t *v, size_t n, size_t from, size_t to, uint8_t *o, const uint8_t *outEnd) {
+    while (from < to) {
+        const size_t k = to - from <= kRleMaxCount ? to - from : kRleMaxCount;
+        *o++ = static_cast<uint8_t>(0x80 | k);
+        const size_t whole = (k + 15) & ~size_t{15};
+        if (from + whole <= n && o + whole <= outEnd) {
+            copyPadded(o, v + from, k);
+        } else {
+            std::memcpy(o, v + from, k);
+        }
+        o += k;
+        from += k;
+    }
+    return o;
+}
+
+// Repeat packets for `count` copies of value.
+uint8_t *putRepeats(uint8_t value, size_t count, uint8_t *o) {
+    for (; count > kRleMaxCount; count -= kRleMaxCount) {
+        *o++ = static_cast<uint8_t>(kRleMaxCount);
+        *o++ = value;
+    }
+    *o++ = static_cast<uint8_t>(count);
+    *o++ = value;
+    return o;
+}
+
+// The packets of compact(), found from the starts of the row's runs of
+// three or more: between two of them literals, at each a repeat to the
+// run's end.  The last two values, as compact() has them, in repeat
+// packets of their own unless a run takes them.
+size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
+    const ByteRuns runs(v, n);
+    const uint8_t *const outEnd = out + rleBoundUnits(n);
+    uint8_t *o = out;
+    size_t pos = 0;
+    runs.forEachRunStart([&](size_t start) {
+        o = putLiterals(v, n, pos, start, o, outEnd);
+        const size_t run = runs.run(start);
+        o = putRepeats(v[start], run, o);
+        pos = start + run;
+    });
+    if (pos < n) {
+        const size_t last = n >= pos + 2 ? n - 2 : pos;
+        o = putLiterals(v, n, pos, last, o, outEnd);
+        for (pos = last; pos < n;) {
+            const size_t run = runs.run(pos);
+            o = putRepeats(v[pos], run, o);
+            pos += run;
+        }
+    }
+    *o++ = 0;
+    return static_cast<size_t>(o - out);
 }
 
 // 1-byte packets into bytes: a run is a fill, a literal a copy, each in

@@ -79,6 +79,13 @@ void roundTrip(const uint8_t *bytes, size_t size) {
         if (a != back[i]) std::abort();
     }
     if (valueWidth != 1 || packetWidth != 1) return;
+    // Bytes pack as the same values in 16 bits do, packet for packet.
+    auto wide = std::make_unique<uint16_t[]>(n + 1);
+    std::copy(values.get(), values.get() + n, wide.get());
+    auto widePacked = std::make_unique<uint8_t[]>(rleBoundUnits(n));
+    if (image_rle_compact(wide.get(), 2, widePacked.get(), 1, n) != units ||
+        std::memcmp(widePacked.get(), packed.get(), units) != 0)
+        std::abort();
     // Bytes through the padded unpacker, in buffers of exactly its padding.
     auto in = std::make_unique<uint8_t[]>(units + kRlePadding);
     std::memcpy(in.get(), packed.get(), units);
