@@ -16,7 +16,7 @@ const char *faultText(Fault::Reason reason) {
     case Fault::Storage: return "its storage is neither verbatim (0) nor run-length (1)";
     case Fault::BytesPerValue: return "its values take neither 1 nor 2 bytes";
     case Fault::PixelsCut: return "its pixel data ends past the end of the file";
-    case Fault::NoMemory: return "there is not enough memory for its row tables";
+    case Fault::NoMemory: return "there is not enough memory for its rows";
     case Fault::HeaderNotWritten: return "its header could not be written";
     case Fault::NeverWritten: return "it was never written";
     case Fault::NegativeLength: return "its length is negative";

@@ -18,7 +18,7 @@ struct Fault {
         Storage,         // neither verbatim nor run-length
         BytesPerValue,   // neither 1 nor 2
         PixelsCut,       // a verbatim image whose pixel data ends past the file
-        NoMemory,        // the row tables or a row buffer could not be had
+        NoMemory,        // the row tables or a row's buffer could not be had
         HeaderNotWritten,  // the header block could not be written
         // A row.
         NeverWritten,    // row length -1

@@ -106,3 +106,32 @@ TEST(ReadWindows, ARowPastTheEndOfTheChannelIsNotGiven) {
     ASSERT_NE(tail, nullptr);
     EXPECT_TRUE(std::equal(tail, tail + 1000, file.begin() + 2000));
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(ReadWindows, ARowNoMemoryCanHoldIsNoMemoryAndTheWindowStillServes) {
+    const Bytes file = noise(3000, 7);
+    ChannelGuard chan(memoryChannel(file));
+    ReadWindows windows;
+    Fault fault;
+    // More than any heap holds: the window cannot grow to it.  On 32 bits
+    // half the address space may be had; AddressSanitizer stops the
+    // process at such a request, as it should for any other.
+    if (sizeof(size_t) < 8) GTEST_SKIP() << "half of a 32-bit address space may be had";
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer refuses the request itself";
+    EXPECT_EQ(windows.fetch(chan.get(), -1, 0, SIZE_MAX / 2, 0, fault), nullptr);
+    EXPECT_EQ(fault, Fault::NoMemory);
+    const uint8_t *row = windows.fetch(chan.get(), -1, 100, 500, 0, fault);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(std::equal(row, row + 500, file.begin() + 100));
+}
