@@ -199,12 +199,9 @@ int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &
     case FaultKind::Damage:
         return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
                                             " is damaged (", faultText(reason), ")"});
-    case FaultKind::Memory:
-        return sgiError(interp, "MEMORY", {"couldn't read sgi image \"", fileName, where.c_str(), ": ",
-                                           faultText(reason)});
     default:
-        return sgiError(interp, "INTERNAL", {"couldn't read sgi image \"", fileName, where.c_str(), ": ",
-                                             faultText(reason)});
+        return sgiError(interp, kindOf(reason) == FaultKind::Memory ? "MEMORY" : "INTERNAL",
+                        {"couldn't read sgi image \"", fileName, where.c_str(), ": ", faultText(reason)});
     }
 }
 

@@ -200,7 +200,7 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
                const Tk_PhotoImageBlock &block, const WriteRequest &request) {
     SgiFile file;
     file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
-                                         bandRows(block, request.compression != 0));
+                                        bandRows(block, request.compression != 0));
     // A small image needs no more buffer than its file takes.
     const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);
     const uint64_t fileBytes = kSgiHeaderBlock + pixels * 4 + 8 * uint64_t{static_cast<unsigned>(block.height)} * 4;

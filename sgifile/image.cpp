@@ -20,7 +20,7 @@ uint64_t storedRows(const SgiHeader &h) {
 }
 
 Fault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsigned dim,
-                           uint16_t xsize, uint16_t ysize, uint16_t zsize) {
+                     uint16_t xsize, uint16_t ysize, uint16_t zsize) {
     SgiHeader &h = image.header;
     h.magic = kSgiMagic;
     h.type = type;
@@ -85,7 +85,7 @@ Fault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
 }
 
 Fault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t type,
-                      unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize) {
+                unsigned dim, uint16_t xsize, uint16_t ysize, uint16_t zsize) {
     const Fault opened = reading ? openForReading(channel, image)
                                  : openForWriting(channel, image, type, dim, xsize, ysize, zsize);
     if (opened) return opened;

@@ -35,16 +35,15 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
     start = std::max<int64_t>(start, 0);
     if (fileSize >= 0) stop = std::max(end, std::min(stop, fileSize));
     const auto size = static_cast<size_t>(stop - start);
+    w.length = 0;
     if (size + kSlack > w.capacity) {
         w.bytes = allocateArray<uint8_t>(size + kSlack);
         w.capacity = w.bytes ? size + kSlack : 0;
-        w.length = 0;
         if (!w.bytes) {
             fault = Fault::NoMemory;
             return nullptr;
         }
     }
-    w.length = 0;
     if (position_ != start && Tcl_Seek(channel, start, SEEK_SET) != start) {
         position_ = -1;
         fault = Fault::ofCall(Fault::ReadFailed);

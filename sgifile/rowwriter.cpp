@@ -24,9 +24,10 @@ void trackRange(SgiImage &image, const uint16_t *values, size_t n, uint16_t mask
 }
 
 Fault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
-    if (rowOffset(image, y, z) < 0) return Fault::OutsideImage;
-    if (image_seek(image, y, z) < 0 || !writeTracked(image, bytes, n)) return Fault::ofCall(Fault::WriteFailed);
-    return Fault::NoFault;
+    // The seek fails for a row the image does not have, or as a call.
+    if (image_seek(image, y, z) < 0)
+        return rowOffset(image, y, z) < 0 ? Fault(Fault::OutsideImage) : Fault::ofCall(Fault::WriteFailed);
+    return writeTracked(image, bytes, n) ? Fault() : Fault::ofCall(Fault::WriteFailed);
 }
 
 // The range of bytes, a block at a time (blocks.h): each block's range in
