@@ -30,23 +30,44 @@ Fault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
     return writeTracked(image, bytes, n) ? Fault() : Fault::ofCall(Fault::WriteFailed);
 }
 
-// The range of bytes, a block at a time (blocks.h): each block's range in
-// a loop of fixed length, which the compiler does many bytes at a time.
+// v[j] = pick(v[j], v[j + Half]) for the first Half places: a loop of
+// fixed length, done many bytes at a time.
+template <size_t Half, class Pick> void foldHalf(uint8_t *v, Pick pick) {
+    for (size_t j = 0; j < Half; ++j) v[j] = pick(v[j], v[j + Half]);
+}
+
+// What pick makes of a block's places: halved twice many at a time, then
+// one by one.
+template <class Pick> uint8_t fold(uint8_t *v, Pick pick) {
+    static_assert(kVectorBlock == 64);
+    foldHalf<32>(v, pick);
+    foldHalf<16>(v, pick);
+    uint8_t r = v[0];
+    for (size_t j = 1; j < 16; ++j) r = pick(r, v[j]);
+    return r;
+}
+
+// The range of bytes, a block at a time (blocks.h): the least and the
+// greatest byte at each place of a block, kept across blocks, in a loop of
+// fixed length the compiler does many bytes at a time; the places are
+// folded into one range once, at the end.  Folding after every block
+// instead took 7 % of a 4096 x 4096 run-length write.
 void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
-    uint8_t lo = 255, hi = 0;
+    if (n == 0) return;
+    const auto least = [](uint8_t a, uint8_t b) { return b < a ? b : a; };
+    const auto greatest = [](uint8_t a, uint8_t b) { return b > a ? b : a; };
+    uint8_t lo[kVectorBlock], hi[kVectorBlock];
+    std::fill(lo, lo + kVectorBlock, bytes[0]);
+    std::fill(hi, hi + kVectorBlock, bytes[0]);
     inBlocks(n, [&](size_t at, size_t count) {
         const uint8_t *block = bytes + at;
-        uint8_t blockLo = 255, blockHi = 0;
         for (size_t j = 0; j < count; ++j) {
-            blockLo = block[j] < blockLo ? block[j] : blockLo;
-            blockHi = block[j] > blockHi ? block[j] : blockHi;
+            lo[j] = least(lo[j], block[j]);
+            hi[j] = greatest(hi[j], block[j]);
         }
-        lo = std::min(lo, blockLo);
-        hi = std::max(hi, blockHi);
     });
-    if (n == 0) return;
-    image.header.minValue = std::min<uint32_t>(image.header.minValue, lo);
-    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, hi);
+    image.header.minValue = std::min<uint32_t>(image.header.minValue, fold(lo, least));
+    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, fold(hi, greatest));
 }
 
 Fault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {

@@ -48,6 +48,39 @@ TEST(Putrow, VerbatimBytesAndValueRange) {
     EXPECT_EQ(slice(b, 515, 3), (Bytes{0x03, 0xFA, 0x07}));
 }
 
+// Byte rows take their range many bytes at a time, place by place within
+// blocks of 64: the least and the greatest byte must count wherever they
+// lie, in a whole block or in what is left after the last one.
+TEST(Putrow, ByteRowsGiveTheirLeastAndGreatestByteWhereverTheyLie) {
+    for (const size_t width : {1u, 2u, 63u, 64u, 65u, 130u, 4096u}) {
+        for (const size_t least : {0u, 1u, 15u, 16u, 33u, 63u, 64u, 100u, 4095u}) {
+            for (const size_t greatest : {0u, 17u, 48u, 62u, 65u, 129u, 4000u}) {
+                if (least >= width || greatest >= width || least == greatest) continue;
+                SCOPED_TRACE(testing::Message() << width << " bytes, least at " << least << ", greatest at " << greatest);
+                Bytes row(width, 100);
+                row[least] = 7;
+                row[greatest] = 201;
+                OpenWriter w(kTypeVerbatim8, static_cast<uint16_t>(width), 2, 1);
+                ASSERT_EQ(putrow(w.image, row.data(), 0, 0), static_cast<int>(width));
+                EXPECT_EQ(w.image.header.minValue, 7u);
+                EXPECT_EQ(w.image.header.maxValue, 201u);
+                // Verbatim rows one after the other go as one write, range and all.
+                OpenWriter band(kTypeVerbatim8, static_cast<uint16_t>(width), 2, 1);
+                Bytes rows(row);
+                rows.insert(rows.end(), width, 150);
+                ASSERT_EQ(putrows(band.image, rows.data(), 0, 2, 0), static_cast<int>(width));
+                EXPECT_EQ(band.image.header.minValue, 7u);
+                EXPECT_EQ(band.image.header.maxValue, 201u);
+            }
+        }
+    }
+    OpenWriter flat(kTypeRunLength8, 70, 1, 1);
+    const Bytes same(70, 42);
+    ASSERT_EQ(putrow(flat.image, same.data(), 0, 0), 70);
+    EXPECT_EQ(flat.image.header.minValue, 42u);
+    EXPECT_EQ(flat.image.header.maxValue, 42u);
+}
+
 TEST(Putrow, VerbatimShortsAreBigEndianAndTheRowIsGivenBack) {
     OpenWriter w(kTypeVerbatim16, 2, 1, 2);
     uint16_t row[] = {258, 0xABCD};
