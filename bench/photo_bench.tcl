@@ -10,7 +10,9 @@
 #   in memory, alpha and all) and against Tk's PPM read (RGB) or PNG read
 #   (RGBA), verbatim against run-length, and against Pillow reading the
 #   same file (Image.open(f).load(), timed in its own process, in turns);
-#   writes against a plain channel write of the same bytes and Tk's PNG.
+#   writes against a plain channel write of the same bytes, against the
+#   floor of a write (Tk's own work, one read of the pixels and that plain
+#   write) and against Tk's PNG.
 # With -ours FILE only our own cases run, and their medians go to FILE, for
 # bench/run's column of a build with a distribution's flags.
 # Usage: tclsh photo_bench.tcl BENCHDIR MAKE_PICTURES RUNS [-ours FILE]
@@ -23,6 +25,11 @@ if {$runs eq ""} { set runs 5 }
 set oursOnly [expr {$oursFlag eq "-ours"}]
 file mkdir $dir
 set pillowScript [file join [file dirname [info script]] pillow_time.py]
+# The format "touch", built beside make_pictures: it reads a photo's pixels
+# and writes nothing (bench/touch_format.cpp).
+if {!$oursOnly} {
+    load [file join [file dirname $makePictures] touchformat[info sharedlibextension]] Touchformat
+}
 
 # Seconds that a script takes, run at the global level, where the cases live.
 proc seconds {script} {
@@ -144,11 +151,16 @@ foreach {kind channels} {rendered 3 noisy 4} {
         row "read SGI $what / Pillow's load" $picture [list $o $t [list [expr {[lindex $o 0] / [lindex $t 0]}] \
             [expr {[lindex $o 1] / [lindex $t 2]}] [expr {[lindex $o 2] / [lindex $t 1]}]]] 1.0
     }
-    # The writer's floor: the same number of bytes through a plain binary channel.
+    # The same number of bytes through a plain binary channel.
     eval $writeRle
     set fileBytes [readBytes $dir/out.sgi]
     set plain {set f [open $dir/plain.bin wb]; puts -nonewline $f $fileBytes; close $f}
     row "write SGI run-length / plain channel write" $picture [paired $writeRle $plain] 1.5
+    # The floor of a write: Tk's own work before it hands the photo to a
+    # format, one read of the photo's pixels, and a plain write of the bytes.
+    set writeFloor "\$photo write \$dir/touched -format touch; $plain"
+    row "write SGI run-length / floor of a write" $picture [paired $writeRle $writeFloor] 1.5
+    row "  floor of a write / plain channel write" $picture [paired $writeFloor $plain] ""
     eval $writeVerbatim
     set fileBytes [readBytes $dir/out.sgi]
     row "write SGI verbatim / plain channel write" $picture [paired $writeVerbatim $plain] 1.3
