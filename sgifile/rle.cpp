@@ -145,13 +145,9 @@ private:
     static constexpr size_t kWords = 65536 / 64 + 2;
 
     void markEqualNeighbours(const uint8_t *v) {
+        std::memset(equal_, 0, (n_ / 64 + 2) * sizeof equal_[0]);
         size_t i = 0;
-        // A word at a time, stored once, for as long as v[i + 64] is there.
-        for (; i + 65 <= n_; i += 64)
-            equal_[i / 64] = uint64_t{equalSixteen(v + i)} | uint64_t{equalSixteen(v + i + 16)} << 16 |
-                             uint64_t{equalSixteen(v + i + 32)} << 32 | uint64_t{equalSixteen(v + i + 48)} << 48;
-        std::memset(equal_ + i / 64, 0, (n_ / 64 + 2 - i / 64) * sizeof equal_[0]);
-        // Then sixteen at a time, for as long as v[i + 16] is there.
+        // Sixteen neighbours at a time, for as long as v[i + 16] is there.
         for (; i + 17 <= n_; i += 16) equal_[i / 64] |= uint64_t{equalSixteen(v + i)} << (i % 64);
         for (; i + 1 < n_; ++i)
             if (v[i] == v[i + 1]) equal_[i / 64] |= uint64_t{1} << (i % 64);
