@@ -6,6 +6,10 @@
 #include "byteorder.h"
 #include "rle.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Row starts are 32-bit in the file: packed data must end below 4 GiB.
@@ -30,44 +34,72 @@ Fault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
     return writeTracked(image, bytes, n) ? Fault() : Fault::ofCall(Fault::WriteFailed);
 }
 
-// v[j] = pick(v[j], v[j + Half]) for the first Half places: a loop of
-// fixed length, done many bytes at a time.
-template <size_t Half, class Pick> void foldHalf(uint8_t *v, Pick pick) {
-    for (size_t j = 0; j < Half; ++j) v[j] = pick(v[j], v[j + Half]);
+#if defined(__SSE2__)
+// The least of a register's sixteen bytes (Pick: _mm_min_epu8) or the
+// greatest (_mm_max_epu8), halving the register each time.
+template <__m128i (*Pick)(__m128i, __m128i)> uint8_t across(__m128i v) {
+    v = Pick(v, _mm_srli_si128(v, 8));
+    v = Pick(v, _mm_srli_si128(v, 4));
+    v = Pick(v, _mm_srli_si128(v, 2));
+    v = Pick(v, _mm_srli_si128(v, 1));
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
 }
 
-// What pick makes of a block's places: halved twice many at a time, then
-// one by one.
-template <class Pick> uint8_t fold(uint8_t *v, Pick pick) {
-    static_assert(kVectorBlock == 64);
-    foldHalf<32>(v, pick);
-    foldHalf<16>(v, pick);
-    uint8_t r = v[0];
-    for (size_t j = 1; j < 16; ++j) r = pick(r, v[j]);
-    return r;
+// The least and the greatest of n >= 1 bytes, 32 at a time in registers
+// that are folded once, at the end.  Folding each block of 64 bytes, as
+// the portable form below does, took 7 % of a 4096 x 4096 run-length
+// write; this takes 3-4 %, at -O2 as at -O3.  Each register is a variable
+// of its own: an array of them stays in memory at -O2.
+void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
+    const auto load = [bytes](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at)); };
+    __m128i lo0 = _mm_set1_epi8(static_cast<char>(bytes[0])), lo1 = lo0, hi0 = lo0, hi1 = lo0;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = load(i), b = load(i + 16);
+        lo0 = _mm_min_epu8(lo0, a);
+        hi0 = _mm_max_epu8(hi0, a);
+        lo1 = _mm_min_epu8(lo1, b);
+        hi1 = _mm_max_epu8(hi1, b);
+    }
+    if (i + 16 <= n) {
+        const __m128i a = load(i);
+        lo0 = _mm_min_epu8(lo0, a);
+        hi0 = _mm_max_epu8(hi0, a);
+        i += 16;
+    }
+    least = across<_mm_min_epu8>(_mm_min_epu8(lo0, lo1));
+    greatest = across<_mm_max_epu8>(_mm_max_epu8(hi0, hi1));
+    for (; i < n; ++i) {
+        least = std::min(least, bytes[i]);
+        greatest = std::max(greatest, bytes[i]);
+    }
 }
-
-// The range of bytes, a block at a time (blocks.h): the least and the
-// greatest byte at each place of a block, kept across blocks, in a loop of
-// fixed length the compiler does many bytes at a time; the places are
-// folded into one range once, at the end.  Folding after every block
-// instead took 7 % of a 4096 x 4096 run-length write.
-void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
-    if (n == 0) return;
-    const auto least = [](uint8_t a, uint8_t b) { return b < a ? b : a; };
-    const auto greatest = [](uint8_t a, uint8_t b) { return b > a ? b : a; };
-    uint8_t lo[kVectorBlock], hi[kVectorBlock];
-    std::fill(lo, lo + kVectorBlock, bytes[0]);
-    std::fill(hi, hi + kVectorBlock, bytes[0]);
+#else
+// The least and the greatest of n >= 1 bytes, a block at a time
+// (blocks.h): each block's range in a loop of fixed length, which the
+// compiler does many bytes at a time.
+void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
+    least = bytes[0];
+    greatest = bytes[0];
     inBlocks(n, [&](size_t at, size_t count) {
         const uint8_t *block = bytes + at;
+        uint8_t blockLo = 255, blockHi = 0;
         for (size_t j = 0; j < count; ++j) {
-            lo[j] = least(lo[j], block[j]);
-            hi[j] = greatest(hi[j], block[j]);
+            blockLo = block[j] < blockLo ? block[j] : blockLo;
+            blockHi = block[j] > blockHi ? block[j] : blockHi;
         }
+        least = std::min(least, blockLo);
+        greatest = std::max(greatest, blockHi);
     });
-    image.header.minValue = std::min<uint32_t>(image.header.minValue, fold(lo, least));
-    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, fold(hi, greatest));
+}
+#endif
+
+void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
+    if (n == 0) return;
+    uint8_t least, greatest;
+    byteRange(bytes, n, least, greatest);
+    image.header.minValue = std::min<uint32_t>(image.header.minValue, least);
+    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, greatest);
 }
 
 Fault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {

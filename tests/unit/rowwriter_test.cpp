@@ -48,9 +48,9 @@ TEST(Putrow, VerbatimBytesAndValueRange) {
     EXPECT_EQ(slice(b, 515, 3), (Bytes{0x03, 0xFA, 0x07}));
 }
 
-// Byte rows take their range many bytes at a time, place by place within
+// Byte rows take their range many bytes at a time, in registers or in
 // blocks of 64: the least and the greatest byte must count wherever they
-// lie, in a whole block or in what is left after the last one.
+// lie, in a whole piece or in what is left after the last one.
 TEST(Putrow, ByteRowsGiveTheirLeastAndGreatestByteWhereverTheyLie) {
     for (const size_t width : {1u, 2u, 63u, 64u, 65u, 130u, 4096u}) {
         for (const size_t least : {0u, 1u, 15u, 16u, 33u, 63u, 64u, 100u, 4095u}) {
