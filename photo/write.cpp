@@ -142,7 +142,7 @@ void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r,
 // Asks for photo row r ahead of its split.  While rows are packed the
 // memory would stand idle, and each split would start by waiting for it:
 // asked for during the packing of the row before, a 4096 x 4096
-// run-length write measured 5-7 % faster.
+// run-length write measured 3-7 % faster at -O3, the same at -O2.
 void prefetchRow(const Tk_PhotoImageBlock &block, int r) {
 #if defined(__GNUC__)
     const unsigned char *p = block.pixelPtr + static_cast<size_t>(r) * block.pitch;
