@@ -183,7 +183,8 @@ Fault writeRows(SgiFile &file, const Tk_PhotoImageBlock &block, const PixelLayou
                                     plane[3] + j * width};
             splitRow(block, layout, top + rows - 1 - j, at);
         }
-        if (top + static_cast<int>(band) < block.height) prefetchRow(block, top + static_cast<int>(band));
+        const int next = top + static_cast<int>(band);
+        if (next < block.height) prefetchRow(block, next);
         for (int z = 0; z < layout.channels; ++z)
             if (putrows(file.image, plane[z], lowest, rows, z, &fault) == -1) return fault;
     }

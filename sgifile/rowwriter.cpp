@@ -51,7 +51,9 @@ template <__m128i (*Pick)(__m128i, __m128i)> uint8_t across(__m128i v) {
 // write; this takes 3-5 %, at -O2 as at -O3.  Each register is a variable
 // of its own: an array of them stays in memory at -O2.
 void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
-    const auto load = [bytes](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at)); };
+    const auto load = [bytes](size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+    };
     __m128i lo0 = _mm_set1_epi8(static_cast<char>(bytes[0])), lo1 = lo0, hi0 = lo0, hi1 = lo0;
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {

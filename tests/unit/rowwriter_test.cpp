@@ -56,7 +56,8 @@ TEST(Putrow, ByteRowsGiveTheirLeastAndGreatestByteWhereverTheyLie) {
         for (const size_t least : {0u, 1u, 15u, 16u, 33u, 63u, 64u, 100u, 4095u}) {
             for (const size_t greatest : {0u, 17u, 48u, 62u, 65u, 129u, 4000u}) {
                 if (least >= width || greatest >= width || least == greatest) continue;
-                SCOPED_TRACE(testing::Message() << width << " bytes, least at " << least << ", greatest at " << greatest);
+                SCOPED_TRACE(testing::Message() << width << " bytes, least at " << least
+                                                << ", greatest at " << greatest);
                 Bytes row(width, 100);
                 row[least] = 7;
                 row[greatest] = 201;
