@@ -9,31 +9,31 @@ struct Fault {
     enum Reason : uint8_t {
         NoFault,
         // A header or what opening reads after it.
-        Cut,             // fewer than 512 bytes, or run-length tables not all there
-        Magic,           // 474 in neither byte order
-        Empty,           // width or height 0
-        NoChannels,      // zsize 0: no picture, though the sizes say one
-        TooManyChannels, // more than a picture's 4 (the file layer reads them all)
-        Dimension,       // not 1, 2 or 3
-        Storage,         // neither verbatim nor run-length
-        BytesPerValue,   // neither 1 nor 2
-        PixelsCut,       // a verbatim image whose pixel data ends past the file
-        NoMemory,        // the row tables or a row's buffer could not be had
+        Cut,               // fewer than 512 bytes, or run-length tables not all there
+        Magic,             // 474 in neither byte order
+        Empty,             // width or height 0
+        NoChannels,        // zsize 0: no picture, though the sizes say one
+        TooManyChannels,   // more than a picture's 4 (the file layer reads them all)
+        Dimension,         // not 1, 2 or 3
+        Storage,           // neither verbatim nor run-length
+        BytesPerValue,     // neither 1 nor 2
+        PixelsCut,         // a verbatim image whose pixel data ends past the file
+        NoMemory,          // the row tables or a row's buffer could not be had
         HeaderNotWritten,  // the header block could not be written
         // A row.
-        NeverWritten,    // row length -1
-        NegativeLength,  // another negative length
-        TooLong,         // longer than any packed row of the image's width
-        StartPastEnd,    // the row starts at or past the end of the file
-        EndPastEnd,      // a packed row's stored length runs past the end of the file
-        FileEndsInside,  // the file ends inside a verbatim row
-        TooManyValues,   // packets state more values than the row holds
-        NoTerminator,    // packets run out before their terminator
-        ReadFailed,      // the channel reported an error (error says which)
-        NotOpen,         // the image is not open for this transfer
-        OutsideImage,    // a row or channel number the image does not have
-        PackedPastLimit, // a packed row would end past what 32-bit starts reach
-        WriteFailed,     // the channel took fewer bytes than asked (error says why)
+        NeverWritten,      // row length -1
+        NegativeLength,    // another negative length
+        TooLong,           // longer than any packed row of the image's width
+        StartPastEnd,      // the row starts at or past the end of the file
+        EndPastEnd,        // a packed row's stored length runs past the end of the file
+        FileEndsInside,    // the file ends inside a verbatim row
+        TooManyValues,     // packets state more values than the row holds
+        NoTerminator,      // packets run out before their terminator
+        ReadFailed,        // the channel reported an error (error says which)
+        NotOpen,           // the image is not open for this transfer
+        OutsideImage,      // a row or channel number the image does not have
+        PackedPastLimit,   // a packed row would end past what 32-bit starts reach
+        WriteFailed,       // the channel took fewer bytes than asked (error says why)
     };
 
     constexpr Fault(Reason why = NoFault, int errorNumber = 0) : reason(why), error(errorNumber) {}
