@@ -25,6 +25,13 @@ struct NewFile {
     int error = 0;
 };
 
+// A folder to make the file in, and whether $TMPDIR named it: a failure
+// says so, since the folder is then the user's setting, not the system's.
+struct Folder {
+    std::string path;
+    bool fromTmpdir;
+};
+
 #ifdef _WIN32
 
 int errnoOf(DWORD error) {
@@ -63,19 +70,19 @@ std::string utf8(const wchar_t *text) {
     return out;
 }
 
-std::string temporaryFolder() {
+Folder temporaryFolder() {
     const wchar_t *dir = _wgetenv(L"TMPDIR");
-    if (dir != nullptr && dir[0] != L'\0') return utf8(dir);
+    if (dir != nullptr && dir[0] != L'\0') return {utf8(dir), true};
     wchar_t system[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH + 1, system);
-    if (n == 0 || n > MAX_PATH) return ".";
+    if (n == 0 || n > MAX_PATH) return {".", false};
     if (system[n - 1] == L'\\') system[n - 1] = L'\0';
     // Written as Tcl writes paths; Windows takes either separator.
     std::string folder = utf8(system);
     for (char &c : folder) {
         if (c == '\\') c = '/';
     }
-    return folder;
+    return {folder, false};
 }
 
 // Windows has no mkstemp that takes our flags: names are tried until one is
@@ -112,9 +119,10 @@ void closeFile(intptr_t file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
 #else
 
-std::string temporaryFolder() {
+Folder temporaryFolder() {
     const char *dir = std::getenv("TMPDIR");
-    return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
+    if (dir != nullptr && dir[0] != '\0') return {dir, true};
+    return {"/tmp", false};
 }
 
 NewFile createExclusive(const std::string &folder) {
@@ -145,11 +153,12 @@ TempFile::~TempFile() {
 }
 
 bool TempFile::create(Tcl_Interp *interp) {
-    const std::string folder = temporaryFolder();
-    NewFile made = createExclusive(folder);
+    const Folder folder = temporaryFolder();
+    NewFile made = createExclusive(folder.path);
     if (made.file == -1) {
         Tcl_SetErrno(made.error);
-        posixError(interp, {"couldn't create a temporary file in \"", folder.c_str(), "\""});
+        posixError(interp, {"couldn't create a temporary file in \"", folder.path.c_str(), "\"",
+                            folder.fromTmpdir ? ", the folder TMPDIR names" : ""});
         return false;
     }
     file_ = made.file;

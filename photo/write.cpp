@@ -14,6 +14,7 @@
 #include "guard.h"
 #include "options.h"
 #include "tempfile.h"
+#include "unnamed.h"
 
 namespace {
 
@@ -341,6 +342,10 @@ int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *bl
 
 extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
                         Tk_PhotoImageBlock *block) {
+    // Only Tk 8.6 calls this one; with no format object it may not have
+    // chosen us at all (unnamed.h).
+    if (format == nullptr && !hasSgiExtension(fileName))
+        return guardedProc(interp, [&] { return writeAsTkPpm(interp, fileName, *block); });
     return ChnWriteNamed(interp, fileName, format, block, nullptr);
 }
 
