@@ -9,9 +9,6 @@
 
 namespace {
 
-const char *const sgiOptions[] = {"-compression", "-verbose", "-matte", nullptr};
-enum OptionIndex { kCompressionOption, kVerboseOption, kMatteOption };
-
 // A value matches a word when it is a prefix of it; the empty value matches all.
 bool isPrefixOf(const char *value, const char *word) {
     return std::strncmp(value, word, std::strlen(value)) == 0;
@@ -41,42 +38,74 @@ bool parseCompression(const char *value, int *compression) {
     return false;
 }
 
-int badValue(Tcl_Interp *interp, const char *what, const char *value, const char *should) {
-    return sgiError(interp, "OPTION", {"invalid ", what, " mode \"", value, "\": should be ", should});
+const char kSwitchWords[] = "1 or 0, on or off, true or false";
+
+// Each option once: its name, its default, how its value is read and what
+// a bad one is called.  The names come first in each entry, as
+// Tcl_GetIndexFromObjStruct reads them; the order is that of Tcl's message.
+struct Option {
+    const char *name;
+    const char *defaultValue;
+    bool (*parse)(const char *value, int *setting);
+    int FormatSettings::*setting;
+    const char *what;    // "invalid WHAT mode"
+    const char *should;  // the values it takes
+};
+
+const Option sgiOptions[] = {
+    {"-compression", "rle", parseCompression, &FormatSettings::compression, "compression", "rle or none"},
+    {"-verbose", "0", parseSwitch, &FormatSettings::verbose, "verbose", kSwitchWords},
+    {"-matte", "1", parseSwitch, &FormatSettings::matte, "alpha (matte)", kSwitchWords},
+    // Not "-gray": -g abbreviates it, and no other option starts with g.
+    {"-grey", "0", parseSwitch, &FormatSettings::grey, "grey", kSwitchWords},
+    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+constexpr int kOptionCount = 4;
+
+void setDefaults(FormatSettings &settings) {
+    for (int i = 0; i < kOptionCount; ++i) {
+        const Option &option = sgiOptions[i];
+        option.parse(option.defaultValue, &(settings.*option.setting));
+    }
 }
 
 }  // namespace
 
-int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *verbose,
-                    int *matte) {
-    *compression = 1;
-    *verbose = 0;
-    *matte = 1;
+int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, FormatSettings &settings) {
+    setDefaults(settings);
     Tcl_Size count = 0;
     Tcl_Obj **elements = nullptr;
     if (SplitList(interp, format, &count, &elements) != TCL_OK) return TCL_ERROR;
-    if (count == 0) return TCL_OK;
 
-    const char *values[] = {"rle", "0", "1"};
+    const char *values[kOptionCount];
+    for (int i = 0; i < kOptionCount; ++i) values[i] = sgiOptions[i].defaultValue;
+    // Element 0 is the format's name.
     for (Tcl_Size i = 1; i < count; i += 2) {
         int index;
-        if (Tcl_GetIndexFromObjStruct(interp, elements[i], sgiOptions, sizeof(char *),
-                                      "format option", 0, &index) != TCL_OK)
+        if (Tcl_GetIndexFromObjStruct(interp, elements[i], sgiOptions, sizeof(Option), "format option", 0,
+                                      &index) != TCL_OK)
             return TCL_ERROR;
-        if (i + 1 >= count) {
+        if (i + 1 >= count)
             return sgiError(interp, "OPTION", {"No value for option \"", Tcl_GetString(elements[i]), "\""});
-        }
         values[index] = Tcl_GetStringFromObj(elements[i + 1], nullptr);
     }
-
-    const char *const switchWords = "1 or 0, on or off, true or false";
-    if (!parseCompression(values[kCompressionOption], compression))
-        return badValue(interp, "compression", values[kCompressionOption], "rle or none");
-    if (!parseSwitch(values[kVerboseOption], verbose))
-        return badValue(interp, "verbose", values[kVerboseOption], switchWords);
-    if (!parseSwitch(values[kMatteOption], matte))
-        return badValue(interp, "alpha (matte)", values[kMatteOption], switchWords);
+    // In the table's order: only the first bad value is reported.
+    for (int i = 0; i < kOptionCount; ++i) {
+        const Option &option = sgiOptions[i];
+        if (!option.parse(values[i], &(settings.*option.setting)))
+            return sgiError(interp, "OPTION",
+                            {"invalid ", option.what, " mode \"", values[i], "\": should be ", option.should});
+    }
     return TCL_OK;
+}
+
+int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *verbose, int *matte) {
+    FormatSettings settings{};
+    const int result = ParseFormatOpts(interp, format, settings);
+    *compression = settings.compression;
+    *verbose = settings.verbose;
+    *matte = settings.matte;
+    return result;
 }
 
 void printToStdout(const std::string &text) {

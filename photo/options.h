@@ -1,4 +1,5 @@
-// Format options (-compression, -verbose, -matte) and the verbose report.
+// Format options (-compression, -verbose, -matte, -grey) and the verbose
+// report.
 #pragma once
 
 #include <string>
@@ -6,9 +7,23 @@
 
 #include "../sgifile/image.h"
 
+// What the options ask for.  compression: run-length (not 0) or verbatim
+// (0); verbose: print the header report; matte: use the alpha channel;
+// grey (writing): one grey channel, and alpha as a second, instead of red,
+// green and blue.
+struct FormatSettings {
+    int compression;
+    int verbose;
+    int matte;
+    int grey;
+};
+
 // Parses the format object (the format name followed by option/value pairs;
-// may be null).  The settings start at compression on (run-length), verbose
-// 0, matte 1.  On a bad option the message is in the interpreter result.
+// may be null).  The settings start at their defaults, run-length, verbose
+// 0, matte 1, grey 0, and hold them on every failure before the values are
+// looked at.  On a bad option the message is in the interpreter result.
+int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, FormatSettings &settings);
+// The same, for a caller that takes only the first three settings.
 int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *verbose,
                     int *matte);
 

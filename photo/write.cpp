@@ -27,31 +27,32 @@ constexpr int kWriteBuffer = 1024 * 1024;
 // The header keeps width and height in 16 bits.
 constexpr int kMaxSide = 65535;
 
-// Where a pixel's channels lie relative to its red byte.
+// Where a pixel's channels lie relative to its red byte, and which the
+// file gets: red, green, blue and alpha, or grey and alpha.
 struct PixelLayout {
     int green;
     int blue;
-    int alpha;  // meaningful when channels is 4
+    int alpha;  // meaningful when the file has an alpha channel
+    bool grey;
     int channels;
 };
 
 // A write as the options and the block ask for it, checked.
 struct WriteRequest {
-    int compression;
-    int verbose;
-    int matte;
+    FormatSettings settings;
     PixelLayout layout;
     const std::string *name;  // null: the header's default name, "no name"
 };
 
-PixelLayout layoutOf(const Tk_PhotoImageBlock &block, bool matte) {
+PixelLayout layoutOf(const Tk_PhotoImageBlock &block, const FormatSettings &settings) {
     PixelLayout layout{};
     layout.green = block.offset[1] - block.offset[0];
     layout.blue = block.offset[2] - block.offset[0];
     const int afterColour = std::max(block.offset[0], block.offset[2]) + 1;
-    const bool hasAlpha = afterColour < block.pixelSize;
+    const bool alpha = settings.matte && afterColour < block.pixelSize;
     layout.alpha = afterColour - block.offset[0];
-    layout.channels = matte && hasAlpha ? 4 : 3;
+    layout.grey = settings.grey != 0;
+    layout.channels = (layout.grey ? 1 : 3) + (alpha ? 1 : 0);
     return layout;
 }
 
@@ -66,13 +67,13 @@ int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBl
     request.name = name;
     if (name != nullptr && name->size() > kSgiNameBytes)
         return sgiError(interp, "METADATA", {"can't write an sgi image named \"", name->c_str(),
-                                             "\": a name takes at most 79 bytes"});
-    if (ParseFormatOpts(interp, format, &request.compression, &request.verbose, &request.matte) != TCL_OK)
-        return TCL_ERROR;
+                                             "\": a name takes at most ", std::to_string(kSgiNameBytes).c_str(),
+                                             " bytes"});
+    if (ParseFormatOpts(interp, format, request.settings) != TCL_OK) return TCL_ERROR;
     if (block.width < 1 || block.height < 1 || block.width > kMaxSide || block.height > kMaxSide)
         return sgiError(interp, "SIZE", {"can't write an sgi image of ", sizeOf(block).c_str(),
                                          " pixels: width and height must be 1 to 65535"});
-    request.layout = layoutOf(block, request.matte);
+    request.layout = layoutOf(block, request.settings);
     return TCL_OK;
 }
 
@@ -99,12 +100,27 @@ const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
     return block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0];
 }
 
-// Channel z of photo row r, as the bytes putrow takes.
+// Channel z of photo row r, as the bytes putrow takes: red, green, blue,
+// alpha in that order.
 void gatherChannel(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, int z, uint8_t *bytes) {
     const int at[] = {0, layout.green, layout.blue, layout.alpha};
     const unsigned char *pixel = rowStart(block, r) + at[z];
     const size_t step = static_cast<size_t>(block.pixelSize);
     for (int x = 0; x < block.width; ++x) bytes[x] = pixel[x * step];
+}
+
+// Tk's own grey of a pixel, as its -grayscale gives it: red, green and blue
+// weighted 11, 16 and 5 of 32, rounded; a grey pixel keeps its value.
+inline uint8_t greyOf(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<uint8_t>((red * 11 + green * 16 + blue * 5 + 16) >> 5);
+}
+
+// The grey of photo row r, from any layout.
+void gatherGrey(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *grey) {
+    const unsigned char *pixel = rowStart(block, r);
+    const size_t step = static_cast<size_t>(block.pixelSize);
+    for (int x = 0; x < block.width; ++x, pixel += step)
+        grey[x] = greyOf(pixel[0], pixel[layout.green], pixel[layout.blue]);
 }
 
 // Four-byte pixels into four channel rows, in the form (outputs that
@@ -127,17 +143,47 @@ void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__r
     });
 }
 
-// Photo row r split into its channels in one pass, for Tk's own layout
-// (red, green, blue, alpha in four bytes); any other goes channel by channel.
-void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *const plane[4]) {
-    // Tk's layout: all four bytes of each pixel lie inside it, so all are read.
-    const bool tkLayout = block.pixelSize == 4 && block.offset[0] == 0 && layout.green == 1 &&
-                          layout.blue == 2 && layout.alpha == 3;
-    if (!tkLayout) {
-        for (int z = 0; z < layout.channels; ++z) gatherChannel(block, layout, r, z, plane[z]);
+// Four-byte pixels into their grey and their alpha, in the same form.
+void greyAndAlphaSome(const unsigned char *px, uint8_t *__restrict grey, uint8_t *__restrict alpha, size_t count) {
+    for (size_t x = 0; x < count; ++x) {
+        grey[x] = greyOf(px[4 * x], px[4 * x + 1], px[4 * x + 2]);
+        alpha[x] = px[4 * x + 3];
+    }
+}
+
+void greyAndAlpha(const unsigned char *px, uint8_t *__restrict grey, uint8_t *__restrict alpha, int n) {
+    inBlocks(static_cast<size_t>(n), [&](size_t at, size_t count) {
+        greyAndAlphaSome(px + 4 * at, grey + at, alpha + at, count);
+    });
+}
+
+// Tk's own layout: red, green, blue, alpha in four bytes, all inside the pixel.
+bool isTkLayout(const Tk_PhotoImageBlock &block, const PixelLayout &layout) {
+    return block.pixelSize == 4 && block.offset[0] == 0 && layout.green == 1 && layout.blue == 2 &&
+           layout.alpha == 3;
+}
+
+// Photo row r as grey and, for two channels, alpha.  Tk's layout goes in
+// one pass, all four bytes read (the second plane takes alpha either way).
+void splitGreyRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *const plane[4]) {
+    if (isTkLayout(block, layout)) {
+        greyAndAlpha(rowStart(block, r), plane[0], plane[1], block.width);
         return;
     }
-    deinterleave(rowStart(block, r), plane[0], plane[1], plane[2], plane[3], block.width);
+    gatherGrey(block, layout, r, plane[0]);
+    if (layout.channels == 2) gatherChannel(block, layout, r, 3, plane[1]);
+}
+
+// Photo row r split into its channels in one pass, for Tk's own layout;
+// any other goes channel by channel.
+void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r, uint8_t *const plane[4]) {
+    if (layout.grey) {
+        splitGreyRow(block, layout, r, plane);
+    } else if (isTkLayout(block, layout)) {
+        deinterleave(rowStart(block, r), plane[0], plane[1], plane[2], plane[3], block.width);
+    } else {
+        for (int z = 0; z < layout.channels; ++z) gatherChannel(block, layout, r, z, plane[z]);
+    }
 }
 
 // Asks for photo row r ahead of its split.  While rows are packed the
@@ -218,16 +264,17 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
                const Tk_PhotoImageBlock &block, const WriteRequest &request) {
     SgiFile file;
     file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
-                                        bandRows(block, request.compression != 0));
+                                        bandRows(block, request.settings.compression != 0));
     // A small image needs no more buffer than its file takes.
     const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);
-    const uint64_t fileBytes = kSgiHeaderBlock + pixels * 4 + 8 * uint64_t{static_cast<unsigned>(block.height)} * 4;
+    const uint64_t channels = static_cast<uint64_t>(request.layout.channels);
+    const uint64_t fileBytes =
+        kSgiHeaderBlock + pixels * channels + 8 * uint64_t{static_cast<unsigned>(block.height)} * channels;
     Tcl_SetChannelBufferSize(chan, static_cast<int>(std::min<uint64_t>(kWriteBuffer, fileBytes)));
-    const uint16_t type = request.compression ? kTypeRunLength8 : kTypeVerbatim8;
-    const auto channels = static_cast<uint16_t>(request.layout.channels);
+    const uint16_t type = request.settings.compression ? kTypeRunLength8 : kTypeVerbatim8;
     Fault fault;
     if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
-                   static_cast<uint16_t>(block.height), channels, &fault))
+                   static_cast<uint16_t>(block.height), static_cast<uint16_t>(channels), &fault))
         return writeError(interp, fileName, fault);
     if (request.name != nullptr) {
         SgiHeader &h = file.image.header;
@@ -235,7 +282,7 @@ int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
         std::memcpy(h.name, request.name->data(), request.name->size());
     }
     if ((fault = writeRows(file, block, request.layout))) return writeError(interp, fileName, fault);
-    if (request.verbose) printImageInfo(file.image, fileName, "Saving image:");
+    if (request.settings.verbose) printImageInfo(file.image, fileName, "Saving image:");
     if (!finishFile(file.image)) return writeError(interp, fileName);
     return TCL_OK;
 }
@@ -300,8 +347,8 @@ int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataH
 }
 
 // ChnWrite and StringWrite check the request before they open anything, so
-// that a bad one never truncates a file; CommonWrite, which both end in,
-// checks it again (it is cheap, and CommonWrite stands alone).
+// that a bad one never truncates a file, and then do CommonWrite's work
+// with the request they checked.
 int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block,
                   const std::string *name) {
     return guardedProc(interp, [&] {
@@ -314,8 +361,7 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
         if (Tcl_Tell(out.get()) < 0)
             return posixError(interp, {"couldn't write sgi image \"", fileName,
                                        "\": the SGI writer needs a file it can seek in (data -format sgi gives the bytes)"});
-        DataHandle handle = ChannelHandle(out.get());
-        const int result = CommonWrite(interp, fileName, format, &handle, block, name);
+        const int result = writeImage(interp, fileName, out.get(), *block, request);
         // Buffered bytes reach the disk only now, so a full disk may show here.
         if (out.close(nullptr) != TCL_OK && result == TCL_OK) return writeError(interp, fileName);
         return result;
@@ -331,8 +377,7 @@ int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *bl
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        DataHandle handle = ChannelHandle(out.get());
-        if (CommonWrite(interp, temp.name(), format, &handle, block, name) != TCL_OK) return TCL_ERROR;
+        if (writeImage(interp, temp.name(), out.get(), *block, request) != TCL_OK) return TCL_ERROR;
         if (out.close(nullptr) != TCL_OK) return writeError(interp, temp.name());
         if (encodeFile(interp, temp, *block, text.get()) != TCL_OK) return TCL_ERROR;
         Tcl_DStringResult(interp, &text.get());

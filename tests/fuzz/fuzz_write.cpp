@@ -1,6 +1,6 @@
 // Fuzz target: the photo writer.  The input picks a photo block (its size,
 // including 1 x N and N x 1, its pixel size, channel offsets and alpha),
-// the options (-compression, -matte) and the pixels; CommonWrite writes it
+// the options (-compression, -matte, -grey) and the pixels; CommonWrite writes it
 // into a channel over memory.  The file must then be sound: every packed
 // row inside it, after the tables; the header's value range that of the
 // values written; the file read back by the second decoder (oracle.cpp)
@@ -36,6 +36,7 @@ struct Picture {
     std::vector<uint8_t> pixels;
     bool rle = true;
     bool matte = true;
+    bool grey = false;
 };
 
 // The first bytes of the input shape the block, the rest fill its pixels.
@@ -49,6 +50,7 @@ Picture pictureOf(const uint8_t *data, size_t size) {
     const int pixelSize = 1 + byte(3) % 4;
     p.rle = (shape & 1) == 0;
     p.matte = (shape & 2) == 0;
+    p.grey = (shape & 0x10) != 0;
     Tk_PhotoImageBlock &b = p.block;
     b.width = width;
     b.height = height;
@@ -64,17 +66,25 @@ Picture pictureOf(const uint8_t *data, size_t size) {
     return p;
 }
 
-// The channels the writer takes from a pixel: red, green, blue and, with
-// the matte setting on and a byte after the colours, alpha.
-int channelsOf(const Tk_PhotoImageBlock &b, bool matte) {
+// The channels the writer takes from a pixel: red, green, blue (or their
+// grey) and, with the matte setting on and a byte after the colours, alpha.
+int channelsOf(const Picture &p) {
+    const Tk_PhotoImageBlock &b = p.block;
     const int afterColour = std::max(b.offset[0], b.offset[2]) + 1;
-    return matte && afterColour < b.pixelSize ? 4 : 3;
+    return (p.grey ? 1 : 3) + (p.matte && afterColour < b.pixelSize ? 1 : 0);
 }
 
-uint8_t valueOf(const Tk_PhotoImageBlock &b, int x, int r, int z) {
+// Value z of a pixel as the file must hold it: red, green, blue, alpha; or
+// Tk's grey (-grayscale: 11, 16 and 5 of 32, rounded), alpha.
+uint8_t valueOf(const Picture &p, int x, int r, int z) {
+    const Tk_PhotoImageBlock &b = p.block;
     const unsigned char *px = b.pixelPtr + static_cast<size_t>(r) * b.pitch + static_cast<size_t>(x) * b.pixelSize;
-    const int at = z < 3 ? b.offset[z] : std::max(b.offset[0], b.offset[2]) + 1;
-    return px[at];
+    const int alphaAt = std::max(b.offset[0], b.offset[2]) + 1;
+    if (p.grey) {
+        if (z == 1) return px[alphaAt];
+        return static_cast<uint8_t>((px[b.offset[0]] * 11 + px[b.offset[1]] * 16 + px[b.offset[2]] * 5 + 16) >> 5);
+    }
+    return px[z < 3 ? b.offset[z] : alphaAt];
 }
 
 void checkLayout(const std::vector<uint8_t> &file, const Picture &p, int channels) {
@@ -84,8 +94,8 @@ void checkLayout(const std::vector<uint8_t> &file, const Picture &p, int channel
     for (int r = 0; r < b.height; ++r)
         for (int x = 0; x < b.width; ++x)
             for (int z = 0; z < channels; ++z) {
-                lo = std::min<uint32_t>(lo, valueOf(b, x, r, z));
-                hi = std::max<uint32_t>(hi, valueOf(b, x, r, z));
+                lo = std::min<uint32_t>(lo, valueOf(p, x, r, z));
+                hi = std::max<uint32_t>(hi, valueOf(p, x, r, z));
             }
     if (be32(file, 12) != lo || be32(file, 16) != hi) unsound("the value range");
     if (!p.rle) {
@@ -106,8 +116,9 @@ void checkPixels(const std::vector<uint8_t> &rgba, int width, const Picture &p, 
         for (int x = 0; x < b.width; ++x) {
             const uint8_t *px = &rgba[(static_cast<size_t>(r) * width + x) * 4];
             for (int z = 0; z < 3; ++z)
-                if (px[z] != valueOf(b, x, r, z)) unsound(who);
-            if (px[3] != (channels == 4 ? valueOf(b, x, r, 3) : 255)) unsound(who);
+                if (px[z] != valueOf(p, x, r, p.grey ? 0 : z)) unsound(who);
+            const bool alpha = channels == 2 || channels == 4;
+            if (px[3] != (alpha ? valueOf(p, x, r, channels - 1) : 255)) unsound(who);
         }
 }
 
@@ -117,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Tcl_Interp *interp = startFuzzEnvironment();
     Picture p = pictureOf(data, size);
     Tcl_Obj *format = Tcl_NewStringObj((std::string("sgi -compression ") + (p.rle ? "rle" : "none") +
-                                        " -matte " + (p.matte ? "1" : "0")).c_str(), -1);
+                                        " -matte " + (p.matte ? "1" : "0") + " -grey " + (p.grey ? "1" : "0"))
+                                           .c_str(),
+                                       -1);
     Tcl_IncrRefCount(format);
     MemoryFile file;
     {
@@ -125,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         DataHandle handle = ChannelHandle(chan.get());
         if (CommonWrite(interp, "output.sgi", format, &handle, &p.block) != TCL_OK) unsound("the write failed");
     }
-    const int channels = channelsOf(p.block, p.matte);
+    const int channels = channelsOf(p);
     checkLayout(file.bytes, p, channels);
     const OracleImage second = decodeSgi(file.bytes, true);
     if (second.verdict != OracleImage::Verdict::Decoded || second.width != p.block.width ||

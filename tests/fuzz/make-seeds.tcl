@@ -35,9 +35,9 @@ put [file join $here seeds data codec-shorts] \x02\x03[binary format s* {1 1 1 2
 put [file join $here seeds data packed-bytes] \x03\x00\x10[binary format c* {0x82 1 2 0x04 9 0}]
 put [file join $here seeds data packed-shorts] \x03\x03\x10[binary format S* {0x82 1 2 0x04 9 0}]
 
-# The write target's inputs: shape (bit 0 verbatim, 1 matte off, 2 grey,
-# 3 half flat, 6 one row, 7 one column), width, height, pixel size, row
-# padding, four offsets, then pixel bytes.
+# The write target's inputs: shape (bit 0 verbatim, 1 matte off, 2 a grey
+# block, 3 half flat, 4 -grey 1, 6 one row, 7 one column), width, height,
+# pixel size, row padding, four offsets, then pixel bytes.
 set n 0
 foreach {shape w h size pad offsets} {
     0x00 17 9 4 0 {0 1 2 3}
@@ -47,6 +47,9 @@ foreach {shape w h size pad offsets} {
     0x04 9 9 2 2 {0 0 0 1}
     0x40 69 1 1 0 {0 0 0 0}
     0x81 1 69 4 0 {0 1 2 3}
+    0x10 17 9 4 0 {0 1 2 3}
+    0x13 17 9 4 1 {2 1 0 3}
+    0x14 9 9 2 2 {0 0 0 1}
 } {
     set pixels {}
     for {set i 0} {$i < 300} {incr i} { lappend pixels [expr {($i * 37 + $i / 7) % 256}] }

@@ -128,3 +128,28 @@ proc crop {pixels width x y w h} {
 
 # A flat RGBA list of n copies of one pixel.
 proc pixels {n args} { return [lrepeat $n {*}$args] }
+
+# What a script in the caller's scope writes to standard output, taken
+# through a transform instead of reaching it.
+namespace eval captured {
+    variable text ""
+    proc initialize {handle mode} { return {initialize finalize write} }
+    proc finalize {handle} {}
+    proc write {handle bytes} {
+        variable text
+        append text [encoding convertfrom [fconfigure stdout -encoding] $bytes]
+        return ""
+    }
+    namespace export initialize finalize write
+    namespace ensemble create
+}
+proc captureStdout {script} {
+    set captured::text ""
+    chan push stdout captured
+    try {
+        uplevel 1 $script
+    } finally {
+        chan pop stdout
+    }
+    return $captured::text
+}

@@ -65,6 +65,39 @@ TEST(ChnWrite, ChannelsComeFromTheBlocksOffsets) {
     }
 }
 
+// Tk's -grayscale: 11, 16 and 5 of 32, rounded.
+uint8_t tkGrey(int red, int green, int blue) { return static_cast<uint8_t>((red * 11 + green * 16 + blue * 5 + 16) >> 5); }
+
+TEST(ChnWrite, GreyIsTksGreyOfTheBlocksColoursWithAlphaAsTheSecondChannel) {
+    struct Case {
+        const char *what;
+        Bytes pixels;
+        int pixelSize;
+        std::array<int, 4> offsets;
+        const char *format;
+        std::vector<Bytes> channels;
+    };
+    const uint8_t g1 = tkGrey(10, 200, 30), g2 = tkGrey(250, 0, 129);
+    const Case cases[] = {
+        {"RGBA", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, "sgi -grey 1 -compression none", {{g1, g2}, {4, 8}}},
+        {"RGBA, -matte 0", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, "sgi -g 1 -m 0 -c none", {{g1, g2}}},
+        {"BGRA", {30, 200, 10, 4, 129, 0, 250, 8}, 4, {2, 1, 0, 3}, "sgi -grey 1 -compression none", {{g1, g2}, {4, 8}}},
+        {"RGB", {10, 200, 30, 250, 0, 129}, 3, {0, 1, 2, 0}, "sgi -grey 1 -compression none", {{g1, g2}}},
+        // Grey pixels keep their values, as Tk's grey photos and -grayscale hand them over.
+        {"grey", {9, 200}, 1, {0, 0, 0, 0}, "sgi -grey 1 -compression none", {{9, 200}}},
+        {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, "sgi -grey 1 -compression none", {{9, 200}, {100, 50}}},
+        {"a grey photo's own", {0, 0, 77, 5, 0, 0, 255, 6}, 4, {2, 2, 2, 3}, "sgi -grey 1 -compression none",
+         {{77, 255}, {5, 6}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Written w = writeBlock(c.pixels, c.pixelSize, c.offsets, c.format);
+        EXPECT_EQ(w.code, TCL_OK) << Tcl_GetStringResult(testInterp());
+        EXPECT_EQ(w.zsize, c.channels.size());
+        EXPECT_EQ(w.channels, c.channels);
+    }
+}
+
 TEST(ChnWrite, DefaultsAreRunLengthWithAlphaUnlessMatteIsOff) {
     const Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8};
     const Written plain = writeBlock(rgba, 4, {0, 1, 2, 3}, "sgi");
