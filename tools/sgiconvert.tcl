@@ -1,33 +1,49 @@
 # sgiconvert: converts pictures between SGI and the formats Tk's photo
-# knows, one file or many in one process.  See usage below or --help.
-# On a failure it prints one line naming the file, leaves nothing behind for
-# it, goes on with the others and exits with status 1 at the end.
+# knows, one file, many, or whole trees, in one process or several.  See
+# usage below or --help.  Every output is planned before any is written, so
+# that no run writes over one of its own inputs; on a failure it prints one
+# line naming the file, leaves nothing behind for it, goes on with the
+# others and exits with status 1 at the end.
 
-set usage {usage: sgiconvert [-compression rle|none] [-matte 0|1] [-verbose] [-n] IN OUT | IN... -o DIR [-t EXT] | -info IN... (--help says more)}
+set usage {usage: sgiconvert [-compression rle|none] [-matte 0|1] [-verbose] [-n] [-j N] IN OUT | IN... -o DIR [-t EXT] | -r DIR... -o DIR [-t EXT] | -info IN... (--help says more)}
 
 set help "$usage
 
-Converts between SGI (.sgi .rgb .rgba .bw) and every format Tk's photo
-knows (PNG, GIF, PPM/PGM).  IN is read whatever its format; OUT is written
-in the format its extension names.  With -o, each IN goes to DIR/NAME.EXT,
-NAME being IN's name without its extension and EXT the value of -t (by
-default png for SGI input, sgi for any other).  - as IN reads standard
-input, - as OUT writes standard output (in the format -t names, sgi by
-default).
+Converts between SGI (.sgi .rgb .rgba .bw .int .inta) and every format Tk's
+photo knows (PNG, GIF, PPM/PGM).  IN is read whatever its format; OUT is
+written in the format its extension names.  With -o, each IN goes to
+DIR/NAME.EXT, NAME being IN's name without its extension and EXT the value
+of -t (by default png for SGI input, sgi for any other).  - as IN reads
+standard input, - as OUT writes standard output (in the format -t names,
+sgi by default).
+
+SGI outputs get the channels their extension names: .bw one of grey, .rgb
+(and .int) three, or four when the picture has a transparent pixel, .rgba
+(and .inta) four; .sgi four for every picture, opaque ones too, as Tk's
+photos all have alpha.  -matte says otherwise where it is given (.bw with
+-matte 1: grey and alpha).
 
   -compression rle|none  SGI output: run-length (the default) or verbatim
-  -matte 0|1             SGI input: use the alpha channel (1) or not (0);
-                         SGI output: 4 channels, alpha the 4th (1, for every
-                         photo, opaque ones too, as Tk's photos all have alpha)
-                         or 3 (0)
+  -matte 0|1             SGI input: use the alpha channel (1, the default)
+                         or not (0); SGI output: an alpha channel or none,
+                         whatever the extension says
   -verbose               print each SGI input's header report
   -n                     never overwrite an existing output
   -o DIR                 write every output into DIR
   -t EXT                 the output format when writing into DIR or to -
-  -info                  print each input's header report, write nothing
+  -r                     the inputs are folders: every picture under them
+                         (SGI files; with -t sgi, the formats Tk reads) goes
+                         into the -o folder, in the folders it lies in below
+                         its own; other files are skipped and counted
+  -j N                   convert with N processes (default: one for each
+                         processor); the outputs are the same with any N
+  -info                  print each input's header report and whether the
+                         sgi format can read it; write nothing
   --help                 this text
 
-Exit status 1 when any file failed, each failure one line on standard error."
+No output is ever a file that is an input of the same run: such an input
+is refused before anything is written.  Exit status 1 when any file
+failed, each failure one line on standard error."
 
 source [file join [file dirname [info script]] sgiheader.tcl]
 
@@ -39,41 +55,9 @@ proc fail {message} {
     exit 1
 }
 
-# Tk takes options it knows (-geometry, -display, -sync, ...) out of argv:
-# the arguments are this program's own, so Tk is given none.
-set arguments $argv
-set argv {}
-if {"--help" in $arguments || "-help" in $arguments} {
-    puts "$help\n\nsgiconvert of [sgiheader::packageVersion]"
-    exit 0
-}
-if {[catch {package require Tk} message]} { fail "cannot start Tk: $message" }
-wm withdraw .
-
-array set opt {-compression rle -matte 1 -verbose 0 -n 0 -o "" -t "" -info 0}
-set inputs {}
-for {set i 0} {$i < [llength $arguments]} {incr i} {
-    set a [lindex $arguments $i]
-    switch -- $a {
-        -compression - -matte - -o - -t {
-            if {$i + 1 >= [llength $arguments]} { fail "$a needs a value; $usage" }
-            set opt($a) [lindex $arguments [incr i]]
-        }
-        -verbose - -n - -info { set opt($a) 1 }
-        -- { lappend inputs {*}[lrange $arguments [incr i] end]; break }
-        default {
-            # An input whose name starts with - follows --, or exists.
-            if {[string match -?* $a] && ![file exists $a]} { fail "unknown option \"$a\"; $usage" }
-            lappend inputs $a
-        }
-    }
-}
-if {$opt(-compression) ni {rle none}} { fail "invalid -compression \"$opt(-compression)\": should be rle or none" }
-if {$opt(-matte) ni {0 1}} { fail "invalid -matte \"$opt(-matte)\": should be 0 or 1" }
-
-# The format an output name or -t value asks for.
+# Names the format an output name or -t value asks for.
 proc formatOf {name} {
-    switch -- [string tolower [string trimleft [file extension .$name] .]] {
+    switch -- [extensionOf $name] {
         sgi - rgb - rgba - bw - int - inta { return sgi }
         png { return png }
         gif { return gif }
@@ -81,28 +65,181 @@ proc formatOf {name} {
         default { return "" }
     }
 }
+
+# An output name's or -t value's extension, lower case, without its dot.
+proc extensionOf {name} { return [string tolower [string trimleft [file extension .$name] .]] }
+
 proc unknownFormat {name} {
     return "\"$name\": unknown output format (use .sgi, .rgb, .rgba, .bw, .png, .gif or .ppm)"
 }
 
-# (input output) pairs; the output "-" is standard output.
-if {$opt(-info)} {
-    if {![llength $inputs]} { fail $usage }
-    set jobs [lmap in $inputs {list $in ""}]
-} elseif {$opt(-o) ne ""} {
-    if {![llength $inputs]} { fail $usage }
-    if {![file isdirectory $opt(-o)]} { fail "\"$opt(-o)\": no such folder" }
-    if {$opt(-t) ne "" && [formatOf $opt(-t)] eq ""} { fail [unknownFormat $opt(-t)] }
-    set jobs [lmap in $inputs {list $in ""}]
-} else {
-    if {[llength $inputs] != 2} { fail $usage }
-    lassign $inputs in out
-    if {$out ne "-" && [formatOf [file extension $out]] eq ""} { fail [unknownFormat $out] }
-    if {$out eq "-" && $opt(-t) ne "" && [formatOf $opt(-t)] eq ""} { fail [unknownFormat $opt(-t)] }
-    set jobs [list [list $in $out]]
+# ---------------------------------------------------------------------------
+# The command line.  Tk takes options it knows (-geometry, -display, -sync,
+# ...) out of argv: the arguments are this program's own, so Tk is given none.
+
+proc parseArguments {arguments} {
+    array set opt {-compression rle -matte "" -verbose 0 -n 0 -o "" -t "" -info 0 -r 0 -j "" worker 0}
+    set inputs {}
+    for {set i 0} {$i < [llength $arguments]} {incr i} {
+        set a [lindex $arguments $i]
+        switch -- $a {
+            -compression - -matte - -o - -t - -j {
+                if {$i + 1 >= [llength $arguments]} { fail "$a needs a value; $::usage" }
+                set opt($a) [lindex $arguments [incr i]]
+            }
+            -verbose - -n - -info - -r { set opt($a) 1 }
+            --worker { set opt(worker) 1 }
+            -- { lappend inputs {*}[lrange $arguments [incr i] end]; break }
+            default {
+                # An input whose name starts with - follows --, or exists.
+                if {[string match -?* $a] && ![file exists $a]} { fail "unknown option \"$a\"; $::usage" }
+                lappend inputs $a
+            }
+        }
+    }
+    if {$opt(-compression) ni {rle none}} {
+        fail "invalid -compression \"$opt(-compression)\": should be rle or none"
+    }
+    if {$opt(-matte) ni {"" 0 1}} { fail "invalid -matte \"$opt(-matte)\": should be 0 or 1" }
+    if {$opt(-j) ne "" && !([string is integer -strict $opt(-j)] && $opt(-j) >= 1)} {
+        fail "invalid -j \"$opt(-j)\": should be a number of processes, 1 or more"
+    }
+    return [list [array get opt] $inputs]
 }
 
-if {[catch {package require pixolt::sgi} message]} { fail "cannot load the sgi format: $message" }
+proc checkArguments {inputs} {
+    global opt
+    if {![llength $inputs]} { fail $::usage }
+    if {$opt(-r) && $opt(-o) eq ""} { fail "-r needs -o, the folder the trees go into; $::usage" }
+    if {$opt(-o) ne ""} {
+        if {![file isdirectory $opt(-o)]} { fail "\"$opt(-o)\": no such folder" }
+        if {$opt(-t) ne "" && [formatOf $opt(-t)] eq ""} { fail [unknownFormat $opt(-t)] }
+        return
+    }
+    if {[llength $inputs] != 2} { fail $::usage }
+    lassign $inputs in out
+    if {$out eq "-"} {
+        if {$opt(-t) ne "" && [formatOf $opt(-t)] eq ""} { fail [unknownFormat $opt(-t)] }
+        return
+    }
+    if {[formatOf [file extension $out]] eq ""} { fail [unknownFormat $out] }
+    if {$opt(-t) ne "" && [formatOf $opt(-t)] ne [formatOf [file extension $out]]} {
+        fail "-t $opt(-t) names another format than the output \"$out\": give one of them"
+    }
+}
+
+# ---------------------------------------------------------------------------
+# The plan: every input with its output, and the inputs refused before
+# anything is written.
+
+# Every file under a folder, its path and its path below the folder;
+# folders reached through links are not followed, so no tree loops.
+proc treeFiles {dir {below ""}} {
+    set out {}
+    set here [file join $dir {*}$below]
+    foreach path [lsort [glob -nocomplain -directory $here -types f *]] {
+        lappend out [list $path [file join {*}$below [file tail $path]]]
+    }
+    foreach sub [lsort [glob -nocomplain -directory $here -types d *]] {
+        if {[file type $sub] eq "link"} continue
+        lappend out {*}[treeFiles $dir [list {*}$below [file tail $sub]]]
+    }
+    return $out
+}
+
+# Whether a tree's file is a picture this run converts: SGI files, or with
+# -t sgi the formats Tk reads.
+proc isTreePicture {path} {
+    set format [formatOf [file extension $path]]
+    if {[formatOf $::opt(-t)] eq "sgi"} { return [expr {$format in {png gif ppm}}] }
+    return [expr {$format eq "sgi"}]
+}
+
+# Jobs of the inputs: dicts of in, out and, for an input refused before
+# anything is written, refusal.
+proc plannedJobs {inputs} {
+    global opt
+    set jobs {}
+    if {$opt(-r)} {
+        set ::skipped 0
+        foreach dir $inputs {
+            if {![file isdirectory $dir]} { fail "\"$dir\": no such folder" }
+            foreach file [treeFiles $dir] {
+                lassign $file path below
+                if {![isTreePicture $path]} {
+                    incr ::skipped
+                    continue
+                }
+                lappend jobs [dict create in $path out [outputFor $path [file dirname $below]] refusal ""]
+            }
+        }
+    } elseif {$opt(-o) ne ""} {
+        foreach in $inputs { lappend jobs [dict create in $in out [outputFor $in .] refusal ""] }
+    } else {
+        lassign $inputs in out
+        set jobs [list [dict create in $in out $out refusal ""]]
+    }
+    return [refuseClashes $jobs]
+}
+
+proc isSgi {in} { return [expr {$in ne "-" && [sgiheader::isSgi $in]}] }
+
+proc outputFor {in below} {
+    set ext $::opt(-t)
+    if {$ext eq ""} { set ext [expr {[isSgi $in] ? "png" : "sgi"}] }
+    set name [expr {$in eq "-" ? "stdin" : [file rootname [file tail $in]]}]
+    set folder [expr {$below eq "." ? $::opt(-o) : [file join $::opt(-o) $below]}]
+    return [file join $folder $name.[string trimleft $ext .]]
+}
+
+# The file a path names once its symbolic links are followed: an output
+# that is a link is written through to its target.
+proc linkTarget {path} {
+    for {set hops 0} {$hops < 40 && ![catch {file type $path} type] && $type eq "link"} {incr hops} {
+        set path [file join [file dirname $path] [file readlink $path]]
+    }
+    return $path
+}
+
+# What a path is: the file itself where the system tells one (device and
+# inode, the same through any link or name), else its normalised path.
+proc identity {path} {
+    set path [linkTarget $path]
+    if {![catch {file stat $path info}] && $info(ino) != 0} { return [list file $info(dev) $info(ino)] }
+    return [list path [file normalize $path]]
+}
+
+# No output may be an input of the run, nor the output of an earlier input:
+# the first input of an output keeps it.  "-" is neither a file nor a clash.
+proc refuseClashes {jobs} {
+    set inputOf [dict create]
+    foreach job $jobs {
+        set in [dict get $job in]
+        if {$in ne "-"} { dict set inputOf [identity $in] $in }
+    }
+    set outputOf [dict create]
+    set planned {}
+    foreach job $jobs {
+        dict with job {
+            if {$out ne "-"} {
+                set id [identity $out]
+                if {[dict exists $inputOf $id]} {
+                    set refusal "\"$in\": not converted, its output \"$out\" is the input \"[dict get $inputOf $id]\" of this run"
+                } elseif {[dict exists $outputOf $id]} {
+                    set refusal "\"$in\": not converted, its output \"$out\" is also that of \"[dict get $outputOf $id]\" in this run"
+                } else {
+                    dict set outputOf $id $in
+                }
+            }
+        }
+        lappend planned $job
+    }
+    return $planned
+}
+
+# ---------------------------------------------------------------------------
+# What an input holds, from its first bytes: whether it is SGI, whether it
+# can hold alpha at all, and whether its values have 16 bits.
 
 proc readStdin {} {
     fconfigure stdin -translation binary
@@ -114,80 +251,180 @@ proc checkReadable {in} {
     if {![file isfile $in] || ![file readable $in]} { error "\"$in\": cannot be read" }
 }
 
-# Standard output is the picture's when it is the output: the format's
-# report goes to standard error then, through this transform.
-namespace eval toStderr {
-    namespace export initialize finalize write
-    namespace ensemble create
+# An input: a file, or the bytes of standard input; its first bytes.
+proc inputSource {in} {
+    if {$in eq "-"} {
+        set bytes [readStdin]
+        if {$bytes eq ""} { error "\"-\": not a picture: standard input is empty" }
+        return [dict create photo [list -data $bytes] head [string range $bytes 0 65535] bytes $bytes]
+    }
+    checkReadable $in
+    set f [open $in rb]
+    set head [read $f 65536]
+    close $f
+    return [dict create photo [list -file $in] head $head]
+}
+
+# PNG's chunks up to its pixel data: its colour type, bit depth and whether
+# a tRNS chunk gives transparency.
+proc pngFacts {head} {
+    if {[string range $head 0 7] ne "\x89PNG\r\n\x1a\n"} { return {} }
+    binary scan $head @24cucu depth colourType
+    set transparency 0
+    for {set at 8} {$at + 8 <= [string length $head]} {incr at [expr {$length + 12}]} {
+        binary scan $head @${at}Iua4 length type
+        if {$type eq "IDAT"} break
+        if {$type eq "tRNS"} { set transparency 1 }
+    }
+    return [dict create depth $depth colourType $colourType transparency $transparency]
+}
+
+# Whether the input's format says that its picture has no alpha at all
+# (grey or colour without alpha, a PNG without tRNS, PPM): then it is
+# opaque without a look at its pixels.
+proc inputIsOpaque {source} {
+    set head [dict get $source head]
+    if {![catch {sgiheader::fields $head} fields]} {
+        return [expr {$::opt(-matte) eq "0" || [dict get $fields zsize] in {1 3}}]
+    }
+    set png [pngFacts $head]
+    if {[llength $png]} {
+        return [expr {[dict get $png colourType] in {0 2 3} && ![dict get $png transparency]}]
+    }
+    return [regexp {^P[2356]\s} $head]
+}
+
+# Whether the input's values take 16 bits, which a Tk photo keeps as 8.
+proc inputHas16Bits {source} {
+    set head [dict get $source head]
+    if {![catch {sgiheader::fields $head} fields]} { return [expr {[dict get $fields bpv] == 2}] }
+    set png [pngFacts $head]
+    if {[llength $png]} { return [expr {[dict get $png depth] == 16}] }
+    if {[regexp {^P[2356]\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*(\d+)} $head -> maxval]} {
+        return [expr {$maxval > 255}]
+    }
+    return 0
+}
+
+# ---------------------------------------------------------------------------
+# Reading.
+
+# The format's report, which it prints on standard output, is kept for the
+# job's own output instead: in order, and on standard error when standard
+# output takes the picture.
+namespace eval report {
+    variable text ""
     proc initialize {handle mode} { return {initialize finalize write} }
     proc finalize {handle} {}
-    # The bytes come with standard output's line ends, which standard
-    # error makes its own again.
     proc write {handle bytes} {
-        set text [encoding convertfrom [fconfigure stdout -encoding] $bytes]
-        puts -nonewline stderr [string map {\r\n \n} $text]
-        flush stderr
+        variable text
+        append text [string map {\r\n \n} [encoding convertfrom [fconfigure stdout -encoding] $bytes]]
         return ""
+    }
+    namespace export initialize finalize write
+    namespace ensemble create
+}
+
+proc createPhoto {source args} {
+    chan push stdout report
+    try {
+        return [image create photo {*}[dict get $source photo] {*}$args]
+    } finally {
+        chan pop stdout
     }
 }
 
-# Reads standard input, or a file, into a new photo; an SGI file that cannot
-# be read says why, anything else may be another format.
-proc readPicture {in reportsToStderr} {
-    set format [list sgi -matte $::opt(-matte) -verbose $::opt(-verbose)]
-    if {$in eq "-"} {
-        set source [list -data [readStdin]]
-    } else {
-        checkReadable $in
-        set source [list -file $in]
+# Reads the input into a new photo.  An SGI file that cannot be read says
+# why, also when the format does not take it at all; anything else may be
+# another format.
+proc readPicture {in source} {
+    set matte [expr {$::opt(-matte) eq "" ? 1 : $::opt(-matte)}]
+    if {![catch {createPhoto $source -format [list sgi -matte $matte -verbose $::opt(-verbose)]} img options]} {
+        return $img
     }
-    if {$reportsToStderr} { chan push stdout toStderr }
-    try {
-        set failed [catch {image create photo {*}$source -format $format} img options]
-    } finally {
-        if {$reportsToStderr} { chan pop stdout }
-    }
-    if {!$failed} { return $img }
     if {[lrange [dict get $options -errorcode] 0 1] eq {PIXOLT SGI}} { error $img }
-    if {[catch {image create photo {*}$source} img]} {
+    if {![catch {sgiheader::fields [dict get $source head]}]} {
+        set examined [expr {$in eq "-" ? [sgiheader::examineBytes [dict get $source bytes]] : [sgiheader::examineFile $in]}]
+        if {[dict get $examined problem] ne ""} { error "\"$in\": cannot be read: [dict get $examined problem]" }
+    }
+    if {[catch {createPhoto $source} img]} {
         error "\"$in\": not a picture that this program can read ($img)"
     }
     return $img
 }
 
-# -info: the header alone, whatever the picture's size.
-proc printInfo {in} {
-    if {$in eq "-"} {
-        set failed [catch {sgiheader::fields [readStdin]} fields]
-    } else {
-        checkReadable $in
-        set failed [catch {sgiheader::ofFile $in} fields]
+# ---------------------------------------------------------------------------
+# Writing.
+
+# The SGI format options for an output of this extension: the channels it
+# names unless -matte says otherwise.  matte "": as the picture needs.
+proc sgiOptions {ext matte} {
+    set options [list sgi -compression $::opt(-compression)]
+    if {$ext eq "bw"} {
+        return [list {*}$options -grey 1 -matte [expr {$matte eq "" ? 0 : $matte}]]
     }
-    if {$failed} { error "\"$in\": not an SGI image" }
-    puts [sgiheader::report $fields "Reading image:" $in]
+    return [list {*}$options -matte $matte]
 }
 
-proc isSgi {in} { return [expr {$in ne "-" && [sgiheader::isSgi $in]}] }
-
-proc outputFor {in} {
-    set ext $::opt(-t)
-    if {$ext eq ""} { set ext [expr {[isSgi $in] ? "png" : "sgi"}] }
-    set name [expr {$in eq "-" ? "stdin" : [file rootname [file tail $in]]}]
-    return [file join $::opt(-o) $name.[string trimleft $ext .]]
-}
-
-proc writeOptions {format} {
-    if {$format ne "sgi"} { return $format }
-    return [list sgi -compression $::opt(-compression) -matte $::opt(-matte)]
-}
-
-# The file a path names once its symbolic links are followed: an output
-# that is a link is written through to its target.
-proc linkTarget {path} {
-    for {set hops 0} {$hops < 40 && ![catch {file type $path} type] && $type eq "link"} {incr hops} {
-        set path [file join [file dirname $path] [file readlink $path]]
+# Whether the alpha channel of an SGI file we wrote (4 channels, 1 byte,
+# big-endian) is 255 throughout: its last plane when verbatim, else the
+# packed rows of channel 3, each seen no further than its first other value.
+proc alphaIsOpaque {path} {
+    set f [open $path rb]
+    try {
+        binary scan [read $f 512] @2cu@6SuSu storage xsize ysize
+        if {!$storage} {
+            seek $f [expr {512 + 3 * $xsize * $ysize}]
+            return [expr {[string trimleft [read $f [expr {$xsize * $ysize}]] \xff] eq ""}]
+        }
+        set entries [expr {4 * $ysize}]
+        binary scan [read $f [expr {8 * $entries}]] Iu${entries}Iu${entries} starts lengths
+        for {set y 0} {$y < $ysize} {incr y} {
+            set e [expr {$y + 3 * $ysize}]
+            seek $f [lindex $starts $e]
+            if {![packedRowIsOpaque [read $f [lindex $lengths $e]]]} { return 0 }
+        }
+        return 1
+    } finally {
+        close $f
     }
-    return $path
+}
+
+proc packedRowIsOpaque {packed} {
+    for {set i 0} {$i < [string length $packed]} {} {
+        binary scan $packed @${i}cu header
+        set count [expr {$header & 0x7F}]
+        if {$count == 0} { return 1 }
+        if {$header & 0x80} {
+            set values [string range $packed [expr {$i + 1}] [expr {$i + $count}]]
+            incr i [expr {$count + 1}]
+        } else {
+            set values [string index $packed [expr {$i + 1}]]
+            incr i 2
+        }
+        if {[string trimleft $values \xff] ne ""} { return 0 }
+    }
+    return 1
+}
+
+# Writes the photo to path in the output's format.  An SGI output whose
+# extension asks for alpha only where the picture has some, of an input
+# that may have it, is written with alpha and written again without it
+# when its alpha turns out to be opaque throughout.
+proc writePicture {img path ext source} {
+    if {[formatOf $ext] ne "sgi"} {
+        $img write $path -format [formatOf $ext]
+        return
+    }
+    set matte $::opt(-matte)
+    if {$matte eq "" && $ext in {rgb int} && [inputIsOpaque $source]} { set matte 0 }
+    if {$matte eq "" && $ext in {rgb int}} {
+        $img write $path -format [sgiOptions $ext 1]
+        if {![alphaIsOpaque $path]} return
+        set matte 0
+    }
+    if {$matte eq ""} { set matte [expr {$ext eq "bw" ? "" : 1}] }
+    $img write $path -format [sgiOptions $ext $matte]
 }
 
 # A partial file that this process leaves behind, killed by a signal, is
@@ -216,13 +453,14 @@ proc keepAttributes {from to} {
 
 # Writes beside the output first and renames it into place only when it is
 # complete, so that a failure leaves neither a partial file nor a damaged
-# earlier one.
-proc writeFile {img out format} {
+# earlier one.  The output's folder is made when a tree needs it.
+proc writeFile {img out source} {
     if {[file isdirectory $out]} { error "cannot write \"$out\": it is a folder" }
+    if {$::opt(-r)} { file mkdir [file dirname $out] }
     set target [linkTarget $out]
     set partial [file join [file dirname $target] .[file tail $target].partial[pid]]
     watchPartial $partial
-    if {[catch {$img write $partial -format [writeOptions $format]} message]} {
+    if {[catch {writePicture $img $partial [extensionOf [file extension $out]] $source} message]} {
         file delete $partial
         error "cannot write \"$out\": [string map [list $partial $out] $message]"
     }
@@ -233,11 +471,12 @@ proc writeFile {img out format} {
 }
 
 # Standard output takes the file's bytes, through a private temporary file.
-proc writeStdout {img format} {
+proc writeStdout {img source} {
+    set ext [expr {$::opt(-t) eq "" ? "sgi" : [extensionOf $::opt(-t)]}]
     set temp [file tempfile path]
     close $temp
     try {
-        $img write $path -format [writeOptions $format]
+        writePicture $img $path $ext $source
         set f [open $path rb]
         fconfigure stdout -translation binary
         fcopy $f stdout
@@ -248,50 +487,251 @@ proc writeStdout {img format} {
     }
 }
 
-# The outputs this run has written, each with the input it came from.
-set written [dict create]
+# ---------------------------------------------------------------------------
+# One job, in this process or in a worker: its messages and its report.
 
-proc convert {in out} {
-    if {$::opt(-info)} {
-        printInfo $in
+proc convert {job} {
+    dict with job {}
+    if {$refusal ne ""} { error $refusal }
+    if {$::opt(-n) && $out ne "-" && [file exists $out]} {
+        lappend ::jobNotes "\"$out\": exists, not overwritten (-n)"
         return
     }
-    set img [readPicture $in [expr {$out eq "-"}]]
+    set source [inputSource $in]
+    set img [readPicture $in $source]
     try {
-        if {$out eq ""} { set out [outputFor $in] }
+        if {[inputHas16Bits $source]} {
+            lappend ::jobNotes "\"$in\": its 16-bit values are written with 8 bits, as Tk's photos hold them"
+        }
         if {$out eq "-"} {
-            writeStdout $img [expr {$::opt(-t) eq "" ? "sgi" : [formatOf $::opt(-t)]}]
-            return
+            writeStdout $img $source
+        } else {
+            writeFile $img $out $source
         }
-        # Two inputs of one name give one output name: the first keeps it.
-        set key [file normalize $out]
-        if {[dict exists $::written $key]} {
-            error "\"$in\": not converted, its output \"$out\" was written from \"[dict get $::written $key]\" in this run"
-        }
-        if {$::opt(-n) && [file exists $out]} {
-            say "\"$out\": exists, not overwritten (-n)"
-            return
-        }
-        writeFile $img $out [formatOf [file extension $out]]
-        dict set ::written $key $in
     } finally {
         image delete $img
     }
 }
 
-# A count on a terminal, for more than a few files.
-set progress [expr {[llength $jobs] > 3 && ![catch {chan configure stderr -mode}]}]
-set failed 0
-set done 0
-foreach job $jobs {
-    lassign $job in out
-    if {[catch {convert $in $out} message]} {
-        if {$progress} { puts -nonewline stderr "\r\033\[K" }
-        say $message
-        incr failed
+# The result of a job: failed (0 or 1), its lines for standard error and
+# the format's report.
+proc runJob {job} {
+    set ::jobNotes {}
+    set report::text ""
+    set failed [catch {convert $job} message]
+    if {$failed} { lappend ::jobNotes $message }
+    return [dict create failed $failed notes $::jobNotes report $report::text]
+}
+
+# ---------------------------------------------------------------------------
+# -info: the header and the verdict alone, whatever the picture's size;
+# neither Tk nor a display.
+
+proc printInfo {in} {
+    if {$in eq "-"} {
+        set failed [catch {sgiheader::examineBytes [readStdin]} examined]
+    } else {
+        checkReadable $in
+        set failed [catch {sgiheader::examineFile $in} examined]
     }
-    incr done
-    if {$progress} { puts -nonewline stderr "\r[format {%d/%d} $done [llength $jobs]]"; flush stderr }
+    if {$failed} {
+        if {$examined eq "shorter than an SGI header"} { error "\"$in\": not an SGI image: shorter than its 512-byte header" }
+        error "\"$in\": not an SGI image"
+    }
+    puts [sgiheader::fullReport [dict get $examined fields] [dict get $examined problem] "Reading image:" $in]
+    return [expr {[dict get $examined problem] ne ""}]
+}
+
+proc runInfo {inputs} {
+    set failed 0
+    foreach in $inputs {
+        if {[catch {printInfo $in} unreadable]} {
+            say $unreadable
+            set failed 1
+        } elseif {$unreadable} {
+            set failed 1
+        }
+    }
+    exit $failed
+}
+
+# ---------------------------------------------------------------------------
+# Running the jobs, and what the user sees of them: each job's report and
+# lines in the jobs' order, a count on a terminal.
+
+proc startProgress {total} {
+    set ::progress [expr {$total > 3 && ![catch {chan configure stderr -mode}]}]
+    set ::started [clock milliseconds]
+    set ::done 0
+    set ::total $total
+}
+
+proc showProgress {} {
+    if {!$::progress} return
+    set seconds [expr {max(0.001, ([clock milliseconds] - $::started) / 1000.0)}]
+    puts -nonewline stderr [format "\r\033\[K%d/%d, %.1f files a second" $::done $::total [expr {$::done / $seconds}]]
+    flush stderr
+}
+
+proc emit {job result} {
+    if {$::progress} { puts -nonewline stderr "\r\033\[K" }
+    set report [dict get $result report]
+    if {$report ne ""} {
+        # Standard output is the picture's when it is the output.
+        set to [expr {[dict get $job out] eq "-" ? "stderr" : "stdout"}]
+        puts -nonewline $to $report
+        flush $to
+    }
+    foreach line [dict get $result notes] { say $line }
+    if {[dict get $result failed]} { incr ::failed }
+    incr ::done
+    showProgress
+}
+
+proc runHere {jobs} {
+    if {[catch {package require Tk} message]} { fail "cannot start Tk: $message" }
+    wm withdraw .
+    if {[catch {package require pixolt::sgi} message]} { fail "cannot load the sgi format: $message" }
+    foreach job $jobs { emit $job [runJob $job] }
+}
+
+# The processors this process may run on.
+proc processors {} {
+    foreach command {{nproc} {getconf _NPROCESSORS_ONLN}} {
+        if {![catch {exec {*}$command 2>/dev/null} n] && [string is integer -strict $n] && $n > 0} { return $n }
+    }
+    if {[info exists ::env(NUMBER_OF_PROCESSORS)] && [string is integer -strict $::env(NUMBER_OF_PROCESSORS)]} {
+        return $::env(NUMBER_OF_PROCESSORS)
+    }
+    return 1
+}
+
+# The Tcl shell a worker runs in: the one $TCLSH names, as the wrapper
+# started this one with (a cross build's runs under its emulator), else
+# this very program.
+proc workerShell {} {
+    if {[info exists ::env(TCLSH)] && $::env(TCLSH) ne ""} { return [list $::env(TCLSH)] }
+    return [list [info nameofexecutable]]
+}
+
+# A line of the protocol between this process and its workers: a Tcl value,
+# as base64 of its UTF-8, so that names with line ends pass whole.
+proc sendLine {chan value} {
+    puts $chan [binary encode base64 [encoding convertto utf-8 $value]]
+    flush $chan
+}
+proc decodeLine {line} { return [encoding convertfrom utf-8 [binary decode base64 $line]] }
+
+# Workers, each a tclsh running this script with Tk, are handed the jobs
+# one at a time as they finish the one before; results are shown in the
+# jobs' order.  A worker that ends mid-job fails that job.
+proc runInWorkers {jobs count} {
+    set ::results [dict create]
+    set ::next 0
+    set ::shown 0
+    set ::jobs $jobs
+    set ::running 0
+    for {set w 0} {$w < $count} {incr w} {
+        set chan [open |[list {*}[workerShell] [info script] --worker 2>@stderr] r+]
+        fconfigure $chan -buffering line -translation lf -encoding ascii
+        sendLine $chan [array get ::opt]
+        incr ::running
+        handOut $chan
+        fileevent $chan readable [list workerSaid $chan]
+    }
+    while {$::running > 0} { vwait ::running }
+}
+
+# A job refused in the plan needs no worker: its result is its refusal.
+proc handOut {chan} {
+    while {$::next < [llength $::jobs] && [dict get [lindex $::jobs $::next] refusal] ne ""} {
+        dict set ::results $::next [runJob [lindex $::jobs $::next]]
+        incr ::next
+    }
+    showInOrder
+    if {$::next >= [llength $::jobs]} {
+        close $chan write
+        return
+    }
+    set ::working($chan) $::next
+    sendLine $chan [list $::next [lindex $::jobs $::next]]
+    incr ::next
+}
+
+proc workerSaid {chan} {
+    if {[gets $chan line] < 0} {
+        if {![eof $chan]} return
+        if {[info exists ::working($chan)]} {
+            set index $::working($chan)
+            set in [dict get [lindex $::jobs $index] in]
+            dict set ::results $index [dict create failed 1 notes [list "\"$in\": its converter ended before it was done"] report ""]
+        }
+        catch {close $chan}
+        incr ::running -1
+        showInOrder
+        return
+    }
+    lassign [decodeLine $line] index result
+    unset ::working($chan)
+    dict set ::results $index $result
+    showInOrder
+    handOut $chan
+}
+
+proc showInOrder {} {
+    while {[dict exists $::results $::shown]} {
+        emit [lindex $::jobs $::shown] [dict get $::results $::shown]
+        dict unset ::results $::shown
+        incr ::shown
+    }
+}
+
+# A worker: the settings first, then jobs until its input ends.
+proc workerMain {} {
+    fconfigure stdin -translation lf -encoding ascii
+    fconfigure stdout -buffering line -translation lf -encoding ascii
+    array set ::opt [decodeLine [gets stdin]]
+    if {[catch {package require Tk} message] || [catch {package require pixolt::sgi} message]} {
+        puts stderr "sgiconvert: a worker cannot start: $message"
+        exit 1
+    }
+    wm withdraw .
+    while {[gets stdin line] >= 0} {
+        lassign [decodeLine $line] index job
+        sendLine stdout [list $index [runJob $job]]
+    }
+    exit 0
+}
+
+# ---------------------------------------------------------------------------
+
+set arguments $argv
+set argv {}
+if {"--help" in $arguments || "-help" in $arguments} {
+    puts "$help\n\nsgiconvert of [sgiheader::packageVersion]"
+    exit 0
+}
+lassign [parseArguments $arguments] options inputs
+array set opt $options
+if {$opt(worker)} { workerMain }
+if {$opt(-info)} {
+    if {![llength $inputs]} { fail $usage }
+    runInfo $inputs
+}
+checkArguments $inputs
+set skipped 0
+set jobs [plannedJobs $inputs]
+set failed 0
+startProgress [llength $jobs]
+set workers [expr {$opt(-j) eq "" ? [processors] : $opt(-j)}]
+set workers [expr {min($workers, [llength $jobs])}]
+if {$workers > 1 && "-" ni $inputs} {
+    runInWorkers $jobs $workers
+} else {
+    runHere $jobs
 }
 if {$progress} { puts stderr "" }
+if {$skipped} {
+    say "$skipped [expr {$skipped == 1 ? "file" : "files"}] skipped: not [expr {[formatOf $opt(-t)] eq "sgi" ? "in a format Tk reads" : "SGI files"}]"
+}
 exit [expr {$failed > 0}]

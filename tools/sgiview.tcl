@@ -9,7 +9,7 @@
 # the window holds, never what the zoomed picture would.
 
 namespace eval sgiview {
-    variable usage "usage: sgiview \[FILE|FOLDER\]..."
+    variable usage "usage: sgiview \[-geometry WxH+X+Y\] \[-display DISPLAY\] \[FILE|FOLDER\]..."
     variable help "$usage
 
 Shows SGI pictures (.sgi .rgb .rgba .bw) over a checkerboard where they are
@@ -24,7 +24,11 @@ Keys: + or = zooms in (up to 32:1), - zooms out (down to what fits), f fits
 the picture to the window, 0 or 1 shows 1:1; the mouse wheel zooms about the
 pointer; drag with the first button, the arrow keys or the scrollbars to
 scroll; Page Down and Page Up (or the thumbnails) go through the files, Home
-and End to the first and the last; q quits."
+and End to the first and the last; q quits.
+
+Tk's own options (-geometry, -display, -name, -sync, -colormap, -visual,
+-use) go to Tk, as for wish; any other argument, after -- every one, is a
+file or folder."
     variable zoom 1          ;# n > 0: n screen pixels a pixel; n < 0: one in -n pixels
     variable maxZoom 32
     variable files {}        ;# the files the window goes through
@@ -39,6 +43,7 @@ and End to the first and the last; q quits."
     variable pending {}      ;# files whose thumbnails are still to be made
     variable rendering 0     ;# a redraw of the view is scheduled
     variable origin {0 0}    ;# where the zoomed picture's top-left lies on the canvas
+    variable tagCount 0      ;# thumbnails made, each tagged file<n>
 }
 
 source [file join [file dirname [info script]] sgiheader.tcl]
@@ -50,6 +55,13 @@ proc sgiview::header {path} {
         return [list "Size in pixel" "$xsize x $ysize" "No. of channels" $zsize "Bytes per value" $bpv \
             Compression [expr {$storage == 1 ? "RLE" : "none"}] Name $name "Byte order" $order]
     }
+}
+
+# Why an SGI file cannot be read at all, as sgiconvert -info says it, or
+# "" (also for a file that is not SGI, whose reason Tk gives).
+proc sgiview::problem {path} {
+    if {[catch {sgiheader::examineFile $path} examined]} { return "" }
+    return [dict get $examined problem]
 }
 
 proc sgiview::isSgi {path} { return [sgiheader::isSgi $path] }
@@ -97,7 +109,8 @@ proc sgiview::build {} {
     .main.view create image 0 0 -anchor nw -image sgiviewChecker -tags checker
     .main.view create image 0 0 -anchor nw -image sgiviewShown -tags picture
     bindKeys
-    bind .main.view <Configure> sgiview::scheduleRender
+    # A new size centres the picture anew.
+    bind .main.view <Configure> sgiview::relayout
 }
 
 proc sgiview::bindKeys {} {
@@ -167,6 +180,11 @@ proc sgiview::layout {} {
     lassign [viewSize] vw vh
     set origin [list [expr {max(0, ($vw - $w) / 2)}] [expr {max(0, ($vh - $h) / 2)}]]
     .main.view configure -scrollregion [list 0 0 [expr {max($w, $vw)}] [expr {max($h, $vh)}]]
+}
+
+proc sgiview::relayout {} {
+    layout
+    scheduleRender
 }
 
 proc sgiview::scrolled {bar first last} {
@@ -297,7 +315,8 @@ proc sgiview::stampOf {path} {
     return $stamp
 }
 
-# The window sized to the first picture, up to the screen's size.
+# The window sized to the first picture, up to the screen's size (a
+# -geometry given to Tk stands).
 proc sgiview::sizeWindow {} {
     set w [image width sgiviewPicture]
     set h [image height sgiviewPicture]
@@ -305,8 +324,6 @@ proc sgiview::sizeWindow {} {
     set sh [expr {[winfo screenheight .] - 240}]
     .main.view configure -width [expr {max(320, min($w, $sw))}] -height [expr {max(240, min($h, $sh))}]
     update idletasks
-    # A picture larger than the screen opens fitted to the window.
-    return [expr {$w > $sw || $h > $sh}]
 }
 
 # Reads the file into the picture, blank first so that alpha does not
@@ -319,12 +336,15 @@ proc sgiview::show {path {first 0}} {
     variable stamp [stampOf $path]
     wm title . "sgiview: [file tail $path]"
     emptyPhoto sgiviewPicture
-    if {[catch {sgiviewPicture read $path -format sgi} message]} {
-        status $message
+    if {[catch {sgiviewPicture read $path -format sgi} message options]} {
+        # The format names a damaged row itself; a file it does not take
+        # at all Tk calls unrecognised, where the header says why.
+        set problem [expr {[lindex [dict get $options -errorcode] 0] eq "PIXOLT" ? "" : [problem $path]}]
+        status [expr {$problem eq "" ? $message : "[file tail $path]: cannot be read: $problem"}]
     } else {
         status "[file tail $path]: [image width sgiviewPicture] x [image height sgiviewPicture]"
     }
-    set fitted [expr {$first && [sizeWindow]}]
+    if {$first} { sizeWindow }
     if {$again} {
         # A reload keeps the zoom and the place, and redraws its thumbnail.
         layout
@@ -332,7 +352,8 @@ proc sgiview::show {path {first 0}} {
         scheduleRender
         queueThumbnail $path
     } else {
-        setZoom [expr {$fitted ? [fitZoom] : 1}] 0 0
+        # A picture larger than the view comes fitted to it, else at 1:1.
+        setZoom [expr {[fitZoom] < 1 ? [fitZoom] : 1}] 0 0
     }
     markThumbnail
 }
@@ -361,17 +382,52 @@ proc sgiview::poll {} {
     after $pollMs sgiview::poll
 }
 
+# A folder's new files join the strip, its files that went leave it.
 proc sgiview::rescanFolders {} {
     variable folders
     variable files
     dict for {dir seen} $folders {
         if {[catch {file mtime $dir} now] || $now == $seen} continue
         dict set folders $dir $now
-        foreach path [folderFiles $dir] {
+        set there [folderFiles $dir]
+        foreach path $files {
+            if {[file dirname $path] eq $dir && $path ni $there} { removeFile $path }
+        }
+        foreach path $there {
             if {$path ni $files} {
                 lappend files $path
                 addThumbnail $path
             }
+        }
+    }
+}
+
+# A file that is gone: its thumbnail leaves the strip, the ones after it
+# move up, and if it was shown the next one is shown.
+proc sgiview::removeFile {path} {
+    variable files
+    variable frames
+    variable thumbs
+    variable current
+    variable pending
+    set i [lsearch -exact $files $path]
+    set files [lreplace $files $i $i]
+    set pending [lsearch -all -inline -not -exact $pending $path]
+    set tag [string range [dict get $frames $path] 5 end]
+    .strip.c delete $tag
+    image delete [dict get $thumbs $path]
+    dict unset frames $path
+    dict unset thumbs $path
+    placeThumbnails
+    if {$path eq $current} {
+        if {[llength $files]} {
+            show [lindex $files [expr {min($i, [llength $files] - 1)}]]
+        } else {
+            set current ""
+            emptyPhoto sgiviewPicture
+            updateInfo
+            scheduleRender
+            status "[file tail $path] is gone"
         }
     }
 }
@@ -395,21 +451,50 @@ proc sgiview::addThumbnail {path} {
     variable thumbSize
     variable frames
     variable thumbs
-    set x [expr {4 + [dict size $frames] * ($thumbSize + 8)}]
+    variable tagCount
     set thumb [image create photo]
     dict set thumbs $path $thumb
     # The thumbnail, its name and its frame share a tag: a click on any shows the file.
-    set tag file[dict size $frames]
-    .strip.c create image [expr {$x + $thumbSize / 2}] 4 -anchor n -image $thumb -tags [list thumb $tag]
-    .strip.c create text [expr {$x + $thumbSize / 2}] [expr {$thumbSize + 8}] -anchor n \
-        -text [file tail $path] -width $thumbSize -font TkSmallCaptionFont -tags $tag
-    .strip.c create rectangle $x 2 [expr {$x + $thumbSize}] [expr {$thumbSize + 6}] -outline "" \
-        -tags [list frame $tag frame$tag]
+    set tag file[incr tagCount]
+    .strip.c create image [expr {$thumbSize / 2}] 4 -anchor n -image $thumb -tags [list thumb $tag]
+    .strip.c create text [expr {$thumbSize / 2}] [expr {$thumbSize + 8}] -anchor n \
+        -text [label [file tail $path]] -font TkSmallCaptionFont -tags $tag
+    .strip.c create rectangle 0 2 $thumbSize [expr {$thumbSize + 6}] -outline "" -tags [list frame $tag frame$tag]
     .strip.c bind $tag <Button-1> [list sgiview::show $path]
     dict set frames $path frame$tag
-    .strip.c configure -scrollregion [list 0 0 [expr {$x + $thumbSize + 8}] [expr {$thumbSize + 24}]]
-    if {[dict size $frames] < 2} { pack forget .strip } else { pack .strip -side top -fill x -before .main }
+    placeThumbnails
     queueThumbnail $path
+}
+
+# The thumbnails side by side in the files' order; the strip only for two
+# files or more.
+proc sgiview::placeThumbnails {} {
+    variable thumbSize
+    variable frames
+    variable files
+    set i 0
+    foreach path $files {
+        if {![dict exists $frames $path]} continue
+        set tag [string range [dict get $frames $path] 5 end]
+        lassign [.strip.c coords frame$tag] x0
+        .strip.c move $tag [expr {4 + $i * ($thumbSize + 8) - $x0}] 0
+        incr i
+    }
+    .strip.c configure -scrollregion [list 0 0 [expr {4 + $i * ($thumbSize + 8)}] [expr {$thumbSize + 24}]]
+    if {$i < 2} { pack forget .strip } else { pack .strip -side top -fill x -before .main }
+}
+
+# A file's name on one line under its thumbnail: the middle elided when
+# it is wider, so that its start and its extension show.
+proc sgiview::label {name} {
+    variable thumbSize
+    if {[font measure TkSmallCaptionFont $name] <= $thumbSize} { return $name }
+    set ext [file extension $name]
+    set stem [file rootname $name]
+    while {[string length $stem] > 1 && [font measure TkSmallCaptionFont "$stem\u2026$ext"] > $thumbSize} {
+        set stem [string range $stem 0 end-1]
+    }
+    return "$stem\u2026$ext"
 }
 
 proc sgiview::queueThumbnail {path} {
@@ -478,13 +563,38 @@ proc sgiview::openAll {args} {
 # An error that escapes goes to the status line, never to a dialog.
 proc bgerror {message} { catch {sgiview::status "error: $message"} }
 
+# Tk's own options, as wish takes them: those that take a value, and -sync.
+proc sgiview::splitTkOptions {arguments} {
+    set tk {}
+    set ours {}
+    for {set i 0} {$i < [llength $arguments]} {incr i} {
+        set a [lindex $arguments $i]
+        if {$a eq "--"} {
+            lappend ours {*}[lrange $arguments [incr i] end]
+            break
+        }
+        if {$a in {-colormap -display -geometry -name -use -visual} && $i + 1 < [llength $arguments]} {
+            lappend tk $a [lindex $arguments [incr i]]
+        } elseif {$a eq "-sync"} {
+            lappend tk $a
+        } else {
+            lappend ours $a
+        }
+    }
+    return [list $tk $ours]
+}
+
 proc sgiview::main {arguments} {
     variable help
     if {"--help" in $arguments || "-help" in $arguments} {
         puts "$help\n\nsgiview of [sgiheader::packageVersion]"
         exit 0
     }
+    lassign [splitTkOptions $arguments] ::argv arguments
     if {[catch {package require Tk} message]} {
+        if {![info exists ::env(DISPLAY)] && "-display" ni $::argv} {
+            set message "no X display: sgiview shows a window, set DISPLAY to the display to show it on"
+        }
         puts stderr "sgiview: cannot start Tk: $message"
         exit 1
     }
@@ -499,7 +609,7 @@ proc sgiview::main {arguments} {
 
 # Run as a program, not when a test sources it.
 if {[info exists argv0] && [file normalize $argv0] eq [file normalize [info script]]} {
-    # Tk takes options it knows out of argv: the arguments are this program's own.
+    # Tk takes options it knows out of argv: it is given its own alone.
     set sgiview::arguments $argv
     set argv {}
     sgiview::main $sgiview::arguments
