@@ -163,7 +163,7 @@ proc sgiheader::examineFile {path} {
     try {
         set fields [fields [read $f 512]]
         set size [file size $path]
-        return [dict create fields $fields problem [problem $fields $size [list sgiheader::readChannelAt $f]]]
+        return [dict create fields $fields problem [problem $fields $size [list ::sgiheader::readChannelAt $f]]]
     } finally {
         close $f
     }
@@ -171,7 +171,7 @@ proc sgiheader::examineFile {path} {
 
 proc sgiheader::examineBytes {bytes} {
     set fields [fields $bytes]
-    set problem [problem $fields [string length $bytes] [list sgiheader::readBytesAt $bytes]]
+    set problem [problem $fields [string length $bytes] [list ::sgiheader::readBytesAt $bytes]]
     return [dict create fields $fields problem $problem]
 }
 
