@@ -7,6 +7,8 @@
 #include "base.h"
 #include "base64.h"
 
+namespace pixolt {
+
 namespace {
 
 Tcl_Channel openChannel(Tcl_Interp *interp, const char *fileName, int permissions) {
@@ -245,11 +247,14 @@ const PixoltStubs kTable = makeTable();
 
 const PixoltStubs &pixoltBaseTable() { return kTable; }
 
+}  // namespace pixolt
+
 PIXOLT_EXPORT int Pixoltbase_Init(Tcl_Interp *interp) {
     // Tk_PhotoPutBlock and Tk_PhotoExpand take the interpreter from Tk 8.5 on.
     if (Tcl_InitStubs(interp, PIXOLT_BASE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Tk_InitStubs(interp, PIXOLT_BASE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
-    return Tcl_PkgProvideEx(interp, "pixolt::base", PIXOLT_VERSION, const_cast<PixoltStubs *>(&kTable));
+    return Tcl_PkgProvideEx(interp, "pixolt::base", PIXOLT_VERSION,
+                            const_cast<pixolt::PixoltStubs *>(&pixolt::pixoltBaseTable()));
 }
 
 PIXOLT_EXPORT int Pixoltbase_SafeInit(Tcl_Interp *interp) { return Pixoltbase_Init(interp); }

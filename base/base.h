@@ -4,4 +4,8 @@
 
 #include "../module/pixolt.h"
 
+namespace pixolt {
+
 const PixoltStubs &pixoltBaseTable();
+
+}  // namespace pixolt

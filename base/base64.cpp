@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace pixolt {
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -117,3 +119,5 @@ size_t Base64Encoder::finish(char *out) {
     pendingCount = 0;
     return static_cast<size_t>(end - out);
 }
+
+}  // namespace pixolt

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace pixolt {
+
 inline constexpr int kBase64LineLength = 76;
 
 // True when the first character of text that is not white space is one of
@@ -46,3 +48,5 @@ struct Base64Encoder {
     // Writes what is pending, padded with '='.
     size_t finish(char *out);
 };
+
+}  // namespace pixolt

@@ -12,6 +12,8 @@
 
 #include "../sgifile/rle.h"
 
+using namespace pixolt;
+
 namespace {
 
 constexpr size_t kWidth = 4096;

@@ -14,6 +14,8 @@
 
 #include "../sgifile/rle.h"
 
+using namespace pixolt;
+
 namespace {
 
 using Plane = std::vector<uint8_t>;

@@ -8,6 +8,8 @@
 
 #include "tclsize.h"
 
+namespace pixolt {
+
 // Makes room for `length` characters and the terminating null; false, with
 // the string as it was, when that much cannot be had.
 inline bool attemptDStringRoom(Tcl_DString *text, Tcl_Size length) {
@@ -26,3 +28,5 @@ inline bool attemptDStringRoom(Tcl_DString *text, Tcl_Size length) {
     text->spaceAvl = space;
     return true;
 }
+
+}  // namespace pixolt

@@ -14,6 +14,8 @@
 
 #include "tclsize.h"
 
+namespace pixolt {
+
 // The two entry points of each package are all that its library exports:
 // Tcl's own DLLEXPORT, default visibility on ELF and Mach-O, dllexport on PE.
 #define PIXOLT_EXPORT extern "C" DLLEXPORT
@@ -144,3 +146,5 @@ inline DataHandle ChannelHandle(Tcl_Channel chan) {
     handle.mode = kPixoltChannelMode;
     return handle;
 }
+
+}  // namespace pixolt

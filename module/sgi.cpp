@@ -6,6 +6,8 @@
 #include "../photo/write.h"
 #include "pixolt.h"
 
+namespace pixolt {
+
 const PixoltStubs *pixoltStubsPtr = nullptr;
 
 namespace {
@@ -27,9 +29,36 @@ void registerFormat() { Tk_CreatePhotoImageFormat(&format); }
 
 }  // namespace
 
+namespace {
+
+#ifdef PIXOLT_STATIC_PACKAGES
+// Linked into an application, the base package is one of its static
+// packages, which nothing may have loaded yet: "load {} Pixoltsgi" alone
+// loads it too.  A failure leaves the require's own message.
+const char *requireStaticBase(Tcl_Interp *interp, const char *version, int exact, void **clientData) {
+    Tcl_InterpState unfound = Tcl_SaveInterpState(interp, TCL_ERROR);
+    if (Tcl_EvalEx(interp, "load {} Pixoltbase", -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+        Tcl_RestoreInterpState(interp, unfound);
+        return nullptr;
+    }
+    Tcl_DiscardInterpState(unfound);
+    return Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, clientData);
+}
+#endif
+
+const char *requireBase(Tcl_Interp *interp, const char *version, int exact, void **clientData) {
+    const char *found = Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, clientData);
+#ifdef PIXOLT_STATIC_PACKAGES
+    if (found == nullptr) found = requireStaticBase(interp, version, exact, clientData);
+#endif
+    return found;
+}
+
+}  // namespace
+
 const char *Pixolt_InitStubs(Tcl_Interp *interp, const char *version, int exact) {
     void *clientData = nullptr;
-    const char *found = Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, &clientData);
+    const char *found = requireBase(interp, version, exact, &clientData);
     if (found == nullptr) return nullptr;
     // A package of that name that gives no interface table is not ours.
     if (clientData == nullptr) {
@@ -57,11 +86,13 @@ void registerFormatOnce() {
 
 }  // namespace
 
+}  // namespace pixolt
+
 PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
     if (Tcl_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (Tk_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
-    if (Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
-    registerFormatOnce();
+    if (pixolt::Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
+    pixolt::registerFormatOnce();
     return Tcl_PkgProvideEx(interp, "pixolt::sgi", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 

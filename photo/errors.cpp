@@ -1,5 +1,7 @@
 #include "errors.h"
 
+namespace pixolt {
+
 namespace {
 
 void append(Tcl_Interp *interp, std::initializer_list<const char *> parts) {
@@ -20,3 +22,5 @@ int posixError(Tcl_Interp *interp, std::initializer_list<const char *> parts) {
     Tcl_AppendResult(interp, ": ", Tcl_PosixError(interp), nullptr);
     return TCL_ERROR;
 }
+
+}  // namespace pixolt

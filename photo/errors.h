@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <tcl.h>
 
+namespace pixolt {
+
 // Appends the parts to the interpreter result, sets errorCode to
 // PIXOLT SGI kind, and gives TCL_ERROR.
 int sgiError(Tcl_Interp *interp, const char *kind, std::initializer_list<const char *> parts);
@@ -13,3 +15,5 @@ int sgiError(Tcl_Interp *interp, const char *kind, std::initializer_list<const c
 // Appends the parts, ": " and the message of the current errno (Tcl's),
 // sets errorCode to POSIX ..., and gives TCL_ERROR.
 int posixError(Tcl_Interp *interp, std::initializer_list<const char *> parts);
+
+}  // namespace pixolt

@@ -8,6 +8,8 @@
 #include "../sgifile/heap.h"
 #include "errors.h"
 
+namespace pixolt {
+
 // The photo layer's own buffers: std::bad_alloc when they cannot be had,
 // which guardedProc turns into PIXOLT SGI MEMORY like any allocation of
 // the C++ library's.
@@ -58,3 +60,5 @@ public:
 private:
     Tcl_Channel chan_;
 };
+
+}  // namespace pixolt

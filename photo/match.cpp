@@ -3,6 +3,8 @@
 #include "../sgifile/image.h"
 #include "guard.h"
 
+namespace pixolt {
+
 int CommonMatch(DataHandle *handle, int *width, int *height) {
     unsigned char block[kSgiHeaderBlock];
     if (ReadBytes(handle, reinterpret_cast<char *>(block), kSgiHeaderBlock) != kSgiHeaderBlock) return 0;
@@ -23,7 +25,7 @@ int InitImageReader(Tcl_Obj *data, DataHandle *handle) {
     return InitDataReader(data, kSgiMagic >> 8, handle) || InitDataReader(data, kSgiMagic & 0xFF, handle);
 }
 
-extern "C" int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, int *height,
+int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, int *height,
                         Tcl_Interp *) {
     return guardedMatch([&] {
         DataHandle handle = ChannelHandle(chan);
@@ -31,10 +33,12 @@ extern "C" int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, i
     });
 }
 
-extern "C" int ObjMatch(Tcl_Obj *data, Tcl_Obj *, int *width, int *height, Tcl_Interp *) {
+int ObjMatch(Tcl_Obj *data, Tcl_Obj *, int *width, int *height, Tcl_Interp *) {
     return guardedMatch([&] {
         DataHandle handle{};
         if (!InitImageReader(data, &handle)) return 0;
         return CommonMatch(&handle, width, height);
     });
 }
+
+}  // namespace pixolt

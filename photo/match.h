@@ -6,6 +6,8 @@
 
 #include "../module/pixolt.h"
 
+namespace pixolt {
+
 // Tk keeps a photo's pixels in one block of four bytes each, sized and
 // indexed in int arithmetic: a photo of 2 GiB or more overflows it, and Tk
 // crashes inside Tk_PhotoPutBlock.  Such an image is not taken for one.
@@ -25,8 +27,8 @@ int CommonMatch(DataHandle *handle, int *width, int *height);
 // the magic (01 DA or DA 01), else base64 text.  0 when it can be neither.
 int InitImageReader(Tcl_Obj *data, DataHandle *handle);
 
-extern "C" {
 int ChnMatch(Tcl_Channel chan, const char *fileName, Tcl_Obj *format, int *width, int *height,
              Tcl_Interp *interp);
 int ObjMatch(Tcl_Obj *data, Tcl_Obj *format, int *width, int *height, Tcl_Interp *interp);
-}
+
+}  // namespace pixolt

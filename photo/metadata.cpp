@@ -7,6 +7,8 @@
 #include "read.h"
 #include "write.h"
 
+namespace pixolt {
+
 #if TK_MAJOR_VERSION >= 9
 namespace {
 
@@ -58,17 +60,17 @@ int nameFromMetadata(Tcl_Interp *interp, Tcl_Obj *metadata, std::optional<std::s
 }
 
 // The name comes from the header, which the reader opens; detection gives none.
-extern "C" int ChnMatch3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
+int ChnMatch3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
                          Tcl_Obj *, int *width, int *height, Tcl_Obj *) {
     return ChnMatch(chan, fileName, format, width, height, interp);
 }
 
-extern "C" int ObjMatch3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *, int *width,
+int ObjMatch3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *, int *width,
                          int *height, Tcl_Obj *) {
     return ObjMatch(data, format, width, height, interp);
 }
 
-extern "C" int ChnRead3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
+int ChnRead3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
                         Tcl_Obj *, Tk_PhotoHandle photo, int destX, int destY, int width, int height,
                         int srcX, int srcY, Tcl_Obj *metadataOut) {
     std::optional<std::string> name;
@@ -78,7 +80,7 @@ extern "C" int ChnRead3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileNa
     return result;
 }
 
-extern "C" int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *,
+int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *,
                         Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
                         int srcY, Tcl_Obj *metadataOut) {
     std::optional<std::string> name;
@@ -88,17 +90,19 @@ extern "C" int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_
     return result;
 }
 
-extern "C" int ChnWrite3(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tcl_Obj *metadataIn,
+int ChnWrite3(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tcl_Obj *metadataIn,
                          Tk_PhotoImageBlock *block) {
     std::optional<std::string> name;
     if (nameFromMetadata(interp, metadataIn, name) != TCL_OK) return TCL_ERROR;
     return ChnWriteNamed(interp, fileName, format, block, name ? &*name : nullptr);
 }
 
-extern "C" int StringWrite3(Tcl_Interp *interp, Tcl_Obj *format, Tcl_Obj *metadataIn,
+int StringWrite3(Tcl_Interp *interp, Tcl_Obj *format, Tcl_Obj *metadataIn,
                             Tk_PhotoImageBlock *block) {
     std::optional<std::string> name;
     if (nameFromMetadata(interp, metadataIn, name) != TCL_OK) return TCL_ERROR;
     return StringWriteNamed(interp, format, block, name ? &*name : nullptr);
 }
 #endif
+
+}  // namespace pixolt

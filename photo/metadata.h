@@ -8,6 +8,8 @@
 #include <string>
 #include <tk.h>
 
+namespace pixolt {
+
 #if TK_MAJOR_VERSION >= 9
 // The header's name as Tcl text: each byte one character, so that any
 // stored byte comes back.
@@ -18,7 +20,6 @@ Tcl_Obj *nameAsText(const std::string &bytes);
 // with the message, for a name the header cannot hold.
 int nameFromMetadata(Tcl_Interp *interp, Tcl_Obj *metadata, std::optional<std::string> &name);
 
-extern "C" {
 int ChnMatch3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
               Tcl_Obj *metadataIn, int *width, int *height, Tcl_Obj *metadataOut);
 int ObjMatch3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *metadataIn, int *width,
@@ -32,5 +33,6 @@ int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *metada
 int ChnWrite3(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tcl_Obj *metadataIn,
               Tk_PhotoImageBlock *block);
 int StringWrite3(Tcl_Interp *interp, Tcl_Obj *format, Tcl_Obj *metadataIn, Tk_PhotoImageBlock *block);
-}
 #endif
+
+}  // namespace pixolt

@@ -7,6 +7,8 @@
 #include "../module/pixolt.h"
 #include "errors.h"
 
+namespace pixolt {
+
 namespace {
 
 // A value matches a word when it is a prefix of it; the empty value matches all.
@@ -128,3 +130,5 @@ void printImageInfo(const SgiImage &image, const char *name, const char *heading
                   h.xsize, h.ysize, h.zsize, bytesPerValue(h), isRunLength(h) ? "RLE" : "None");
     printToStdout(first + details);
 }
+
+}  // namespace pixolt

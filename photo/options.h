@@ -7,6 +7,8 @@
 
 #include "../sgifile/image.h"
 
+namespace pixolt {
+
 // What the options ask for.  compression: run-length (not 0) or verbatim
 // (0); verbose: print the header report; matte: use the alpha channel;
 // grey (writing): one grey channel, and alpha as a second, instead of red,
@@ -34,3 +36,5 @@ void printToStdout(const std::string &text);
 // Writes a five-line report of the image's header to Tcl's standard output,
 // if there is one.  heading: "Reading image:" or "Saving image:".
 void printImageInfo(const SgiImage &image, const char *name, const char *heading);
+
+}  // namespace pixolt

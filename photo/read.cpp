@@ -12,6 +12,8 @@
 #include "options.h"
 #include "tempfile.h"
 
+namespace pixolt {
+
 namespace {
 
 // Data objects are copied to the temporary file in pieces of this size.
@@ -318,14 +320,16 @@ int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHan
     });
 }
 
-extern "C" int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
+int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
                        Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
                        int height, int srcX, int srcY) {
     return ChnReadNamed(interp, chan, fileName, format, photo, destX, destY, width, height, srcX,
                         srcY, nullptr);
 }
 
-extern "C" int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
+int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
                        int destX, int destY, int width, int height, int srcX, int srcY) {
     return ObjReadNamed(interp, data, format, photo, destX, destY, width, height, srcX, srcY, nullptr);
 }
+
+}  // namespace pixolt

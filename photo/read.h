@@ -7,6 +7,8 @@
 
 #include "../module/pixolt.h"
 
+namespace pixolt {
+
 // Reads the image behind a channel-backed handle into the photo: the
 // width × height pixels from (srcX, srcY), counted from the top of the
 // image, go to (destX, destY).  fileName names the source in the report
@@ -25,9 +27,9 @@ int ChnReadNamed(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl
 int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
                  int destX, int destY, int width, int height, int srcX, int srcY, std::optional<std::string> *name);
 
-extern "C" {
 int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
             Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX, int srcY);
 int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo, int destX,
             int destY, int width, int height, int srcX, int srcY);
-}
+
+}  // namespace pixolt

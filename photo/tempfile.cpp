@@ -13,6 +13,8 @@
 
 #include "errors.h"
 
+namespace pixolt {
+
 namespace {
 
 // What each platform gives below: its temporary folder, an exclusive new
@@ -187,3 +189,5 @@ Tcl_Channel TempFile::open(Tcl_Interp *interp) {
     }
     return chan;
 }
+
+}  // namespace pixolt

@@ -7,6 +7,8 @@
 
 #include "guard.h"
 
+namespace pixolt {
+
 // A new file of our own in $TMPDIR (else the system's temporary folder),
 // created exclusively so that nothing planted at its name is ever opened,
 // readable only through its own handle, and gone however the process ends.
@@ -32,3 +34,5 @@ private:
     // A descriptor, or a Windows HANDLE: -1 is neither.
     intptr_t file_ = -1;
 };
+
+}  // namespace pixolt

@@ -8,6 +8,8 @@
 #include "../sgifile/chanio.h"
 #include "guard.h"
 
+namespace pixolt {
+
 namespace {
 
 // ASCII letters alone change case: an extension is ASCII.
@@ -72,3 +74,5 @@ int writeAsTkPpm(Tcl_Interp *interp, const char *fileName, const Tk_PhotoImageBl
     if (chan.close(nullptr) != TCL_OK) return ppmWriteError(interp, fileName);
     return TCL_OK;
 }
+
+}  // namespace pixolt

@@ -8,6 +8,8 @@
 
 #include <tk.h>
 
+namespace pixolt {
+
 // Whether the file name ends in an extension SGI files have (.sgi, .rgb,
 // .rgba, .bw, .int, .inta, in any case).
 bool hasSgiExtension(const char *fileName);
@@ -15,3 +17,5 @@ bool hasSgiExtension(const char *fileName);
 // Writes the block as Tk 8.6's own PPM writer does, byte for byte: binary
 // P6, the same header, the same file mode and messages.
 int writeAsTkPpm(Tcl_Interp *interp, const char *fileName, const Tk_PhotoImageBlock &block);
+
+}  // namespace pixolt

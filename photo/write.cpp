@@ -16,6 +16,8 @@
 #include "tempfile.h"
 #include "unnamed.h"
 
+namespace pixolt {
+
 namespace {
 
 // Files are created readable by all, writable by their owner.
@@ -385,7 +387,7 @@ int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *bl
     });
 }
 
-extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
+int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
                         Tk_PhotoImageBlock *block) {
     // Only Tk 8.6 calls this one; with no format object it may not have
     // chosen us at all (unnamed.h).
@@ -394,6 +396,8 @@ extern "C" int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *forma
     return ChnWriteNamed(interp, fileName, format, block, nullptr);
 }
 
-extern "C" int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block) {
+int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block) {
     return StringWriteNamed(interp, format, block, nullptr);
 }
+
+}  // namespace pixolt

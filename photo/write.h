@@ -7,6 +7,8 @@
 
 #include "../module/pixolt.h"
 
+namespace pixolt {
+
 // Writes the block as an SGI image to the handle's channel, which stays
 // open.  fileName names the destination in the report and in messages.
 // With `name`, the header's image name is that (kSgiNameBytes at most),
@@ -19,7 +21,7 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
                   const std::string *name);
 int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block, const std::string *name);
 
-extern "C" {
 int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block);
 int StringWrite(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block);
-}
+
+}  // namespace pixolt

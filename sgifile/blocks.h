@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace pixolt {
+
 inline constexpr size_t kVectorBlock = 64;
 
 // Calls part(at, count) for each whole block of n elements, count being
@@ -17,3 +19,5 @@ template <class Part> void inBlocks(size_t n, Part part) {
     for (size_t at = 0; at < blocked; at += kVectorBlock) part(at, kVectorBlock);
     part(blocked, n - blocked);
 }
+
+}  // namespace pixolt

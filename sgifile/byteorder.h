@@ -7,6 +7,8 @@
 
 #include "blocks.h"
 
+namespace pixolt {
+
 inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 // Compilers turn these shifts into their one byte-swap instruction.
 inline uint32_t swap32(uint32_t v) { return (v << 24) | ((v << 8) & 0xff0000u) | ((v >> 8) & 0xff00u) | (v >> 24); }
@@ -30,3 +32,5 @@ inline void swap16InPlace(uint16_t *units, size_t count) {
 inline void swap32InPlace(uint32_t *words, size_t count) {
     for (size_t i = 0; i < count; ++i) words[i] = swap32(words[i]);
 }
+
+}  // namespace pixolt

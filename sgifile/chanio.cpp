@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace pixolt {
+
 namespace {
 
 // Tcl's channel calls take int counts; larger transfers go in pieces.
@@ -77,3 +79,5 @@ bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw) {
 }
 
 bool seekForWriting(Tcl_Channel channel, int64_t offset) { return Tcl_Seek(channel, offset, SEEK_SET) >= 0; }
+
+}  // namespace pixolt

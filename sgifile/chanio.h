@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <tcl.h>
 
+namespace pixolt {
+
 // Reads exactly n bytes; false when the channel ends first or fails.
 bool readFully(Tcl_Channel channel, void *dst, size_t n);
 // Reads up to n bytes, fewer only at the end of the channel; -1 on an error.
@@ -19,3 +21,5 @@ bool writeFully(Tcl_Channel channel, const void *src, size_t n, bool raw = false
 // answers every seek with 0; a file with the offset asked for.  Either way
 // the seek was taken: only a failure (-1) is one.
 bool seekForWriting(Tcl_Channel channel, int64_t offset);
+
+}  // namespace pixolt

@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+namespace pixolt {
+
 Fault Fault::ofCall(Reason why) { return Fault(why, Tcl_GetErrno()); }
 
 const char *faultText(Fault::Reason reason) {
@@ -49,3 +51,5 @@ FaultKind kindOf(Fault::Reason reason) {
     default: return FaultKind::Damage;
     }
 }
+
+}  // namespace pixolt

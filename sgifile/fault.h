@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace pixolt {
+
 struct Fault {
     enum Reason : uint8_t {
         NoFault,
@@ -56,3 +58,5 @@ const char *faultText(Fault::Reason reason);
 // format's own limit, or a call the layer does not take (a fault of ours).
 enum class FaultKind : uint8_t { NoFault, Damage, System, Memory, Limit, Misuse };
 FaultKind kindOf(Fault::Reason reason);
+
+}  // namespace pixolt

@@ -9,6 +9,8 @@
 #include <new>
 #include <type_traits>
 
+namespace pixolt {
+
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
@@ -23,3 +25,5 @@ template <class T> HeapArray<T> allocateArray(uint64_t count) noexcept {
     if (count > SIZE_MAX / sizeof(T)) return nullptr;
     return HeapArray<T>(static_cast<T *>(std::malloc(static_cast<size_t>(count) * sizeof(T))));
 }
+
+}  // namespace pixolt

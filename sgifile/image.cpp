@@ -6,6 +6,8 @@
 #include "byteorder.h"
 #include "chanio.h"
 
+namespace pixolt {
+
 namespace {
 
 // Writes this large go around the channel's buffer, which would only copy them.
@@ -210,3 +212,5 @@ int64_t image_seek(SgiImage &image, int y, int z) {
     image.filePosition = reached ? offset : -1;
     return image.filePosition;
 }
+
+}  // namespace pixolt

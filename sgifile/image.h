@@ -30,6 +30,8 @@
 #include "heap.h"
 #include "readwindow.h"
 
+namespace pixolt {
+
 struct SgiHeader {
     uint16_t magic;
     uint16_t type;  // storage in the high byte, bytes per value in the low byte
@@ -156,3 +158,5 @@ int64_t rowTableEntry(const SgiHeader &h, int y, int z);
 // a transfer of exactly n bytes and becomes -1 after any other outcome.
 // (Reads keep it through the read-ahead windows.)
 bool writeTracked(SgiImage &image, const void *src, size_t n);
+
+}  // namespace pixolt

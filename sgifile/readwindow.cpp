@@ -4,6 +4,8 @@
 
 #include "chanio.h"
 
+namespace pixolt {
+
 const uint8_t *ReadWindows::fetch(Tcl_Channel channel, int64_t fileSize, int64_t offset, size_t n,
                                   int stream, Fault &fault) {
     for (const Window &w : windows_)
@@ -61,3 +63,5 @@ const uint8_t *ReadWindows::load(Window &w, Tcl_Channel channel, int64_t fileSiz
     w.length = static_cast<size_t>(got);
     return w.bytes.get() + (offset - start);
 }
+
+}  // namespace pixolt

@@ -21,6 +21,8 @@
 #include "fault.h"
 #include "heap.h"
 
+namespace pixolt {
+
 class ReadWindows {
 public:
     // Largest window: four of them bound the read-ahead to 1 MB in all.
@@ -64,3 +66,5 @@ private:
     std::array<Window, kWindows> windows_;
     int64_t position_ = -1;
 };
+
+}  // namespace pixolt

@@ -4,6 +4,8 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace pixolt {
 #endif
 
 namespace {
@@ -307,3 +309,5 @@ long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t 
 long image_rle_expand_high(const uint16_t *packed, size_t packedUnits, uint8_t *values, size_t capacity) {
     return expand<uint16_t, uint8_t, 8>(packed, packedUnits, values, capacity);
 }
+
+}  // namespace pixolt

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace pixolt {
+
 // Largest count the encoder writes: 126, which the shipped test card and
 // the tests' expected bytes hold the encoder to; the count's 7 bits allow
 // 127, which the decoder accepts.
@@ -61,3 +63,5 @@ long image_rle_expand_padded(const uint8_t *packed, size_t packedBytes, uint8_t 
 // 8 bits that the photo reader keeps of a 2-byte image: no 16-bit row on
 // the way.  Returns as image_rle_expand does.
 long image_rle_expand_high(const uint16_t *packed, size_t packedUnits, uint8_t *values, size_t capacity);
+
+}  // namespace pixolt

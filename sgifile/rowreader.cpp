@@ -7,6 +7,8 @@
 #include "byteorder.h"
 #include "rle.h"
 
+namespace pixolt {
+
 // Packed rows are unpacked where they were fetched into the channel row.
 static_assert(ReadWindows::kSlack >= kRlePadding, "windows and the channel row must have the unpacker's room");
 
@@ -160,3 +162,5 @@ int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRo
     placeBytes(bytes, row, channel, stride, count);
     return 1;
 }
+
+}  // namespace pixolt

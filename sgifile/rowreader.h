@@ -3,6 +3,8 @@
 
 #include "image.h"
 
+namespace pixolt {
+
 // Reads file row `fileRow` of channel `channel` (row 0 is the bottom of the
 // picture) and stores its first `count` values, reduced to 8 bits (the high
 // byte of 2-byte values), at row[channel + i * stride].  The whole row is
@@ -12,3 +14,5 @@
 // in *fault if given; on failure the destination row is left as it was.
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
                 Fault *fault = nullptr);
+
+}  // namespace pixolt

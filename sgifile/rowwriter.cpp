@@ -8,6 +8,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace pixolt {
 #endif
 
 namespace {
@@ -195,3 +197,5 @@ void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {
     image.rowLength[entry] = length;
     image.rleEnd += static_cast<uint32_t>(length);
 }
+
+}  // namespace pixolt

@@ -3,6 +3,8 @@
 
 #include "image.h"
 
+namespace pixolt {
+
 // Writes xsize host-order values as row y of channel z (row 0 is the bottom
 // of the picture), verbatim or packed as the image's type says.  Keeps the
 // value range, the tracked file position and the row tables.  `values` may
@@ -24,3 +26,5 @@ int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, Fault
 // Records a packed row of `length` bytes for row y of channel z, appended at
 // the end of the packed data; a row written before counts as wasted bytes.
 void image_setrowsize(SgiImage &image, int32_t length, int y, int z);
+
+}  // namespace pixolt

@@ -7,6 +7,8 @@
 
 #include "../../base/base.h"
 
+using namespace pixolt;
+
 namespace {
 
 // Tk refuses photos whose pixel buffer would not fit an int; so do we, and

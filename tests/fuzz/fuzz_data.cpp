@@ -22,6 +22,8 @@
 #include "fake_photo.h"
 #include "../helper/memory_channel.h"
 
+using namespace pixolt;
+
 namespace {
 
 // The image bytes of a data object, as the base package delivers them; the

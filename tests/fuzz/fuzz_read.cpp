@@ -22,6 +22,8 @@
 #include "../helper/memory_channel.h"
 #include "oracle.h"
 
+using namespace pixolt;
+
 namespace {
 
 struct Knobs {

@@ -20,6 +20,8 @@
 #include "../helper/memory_channel.h"
 #include "oracle.h"
 
+using namespace pixolt;
+
 namespace {
 
 [[noreturn]] void unsound(const char *what) {

@@ -5,6 +5,8 @@
 
 #include "fake_photo.h"
 
+using namespace pixolt;
+
 Tcl_Interp *createPlainInterp() {
     Tcl_FindExecutable(nullptr);
     return Tcl_CreateInterp();

@@ -8,12 +8,7 @@
 #include <tcl.h>
 #include <tk.h>
 
-extern "C" {
-int Pixoltbase_Init(Tcl_Interp *interp);
-int Pixoltbase_SafeInit(Tcl_Interp *interp);
-int Pixoltsgi_Init(Tcl_Interp *interp);
-int Pixoltsgi_SafeInit(Tcl_Interp *interp);
-}
+#include "pixoltsgi.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "../../base/base64.h"
 
+using namespace pixolt;
+
 namespace {
 
 bool mayStart(const std::string &text) {

@@ -7,6 +7,8 @@
 #include "../../module/pixolt.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 // MemAvailable from /proc/meminfo, in bytes; 0 when it cannot be told.

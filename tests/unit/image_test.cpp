@@ -8,6 +8,8 @@
 #include "../../sgifile/image.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 void expectNothingHeld(const SgiImage &image) {

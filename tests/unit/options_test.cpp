@@ -4,6 +4,8 @@
 #include "../../photo/options.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 struct Parsed {

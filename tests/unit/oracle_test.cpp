@@ -5,6 +5,8 @@
 #include "../fuzz/oracle.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 using Verdict = OracleImage::Verdict;

@@ -10,6 +10,8 @@
 #include "../../module/pixolt.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 extern "C" int Pixoltsgi_Init(Tcl_Interp *interp);
 
 namespace {

@@ -8,6 +8,8 @@
 #include "../../sgifile/readwindow.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 Bytes noise(size_t n, unsigned seed) {

@@ -9,6 +9,8 @@
 
 #include "../../sgifile/rle.h"
 
+using namespace pixolt;
+
 namespace {
 
 using U8 = std::vector<uint8_t>;

@@ -8,6 +8,8 @@
 #include "../../sgifile/rowreader.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 struct OpenReader {

@@ -7,6 +7,8 @@
 #include "../../sgifile/rowwriter.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 // Types of 2 bytes per value, which the row writer takes and the photo writer never asks for.

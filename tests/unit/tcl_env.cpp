@@ -20,6 +20,8 @@
 #include "../../module/pixolt.h"
 #include "../helper/memory_channel.h"
 
+using namespace pixolt;
+
 extern "C" int Pixoltsgi_Init(Tcl_Interp *interp);
 
 namespace {

@@ -11,6 +11,8 @@
 #include "../../photo/tempfile.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace fs = std::filesystem;
 
 namespace {

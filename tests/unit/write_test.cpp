@@ -6,6 +6,8 @@
 #include "../../photo/write.h"
 #include "tcl_env.h"
 
+using namespace pixolt;
+
 namespace {
 
 struct Written {

@@ -1,0 +1,41 @@
+# The tools on Unix: their scripts in a folder of their own, each started
+# by a small wrapper in bin/, with their pages.  Each wrapper runs the
+# tclsh of the Tcl the packages were built for ($TCLSH overrides it), and
+# puts the package folder on TCLLIBPATH only where that Tcl does not look
+# already: in a distribution's layout the wrappers name no folder of the
+# machine's own, so that they are the same on every architecture.
+install(FILES ${CMAKE_BINARY_DIR}/doc/sgiconvert.1 ${CMAKE_BINARY_DIR}/doc/sgiview.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Documentation)
+set(PIXOLT_TOOL_DIR ${CMAKE_INSTALL_DATADIR}/pixoltsgi)
+set(pixolt_tools_where ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PIXOLT_TOOL_SCRIPTS} tools/needs-display.sh DESTINATION ${PIXOLT_TOOL_DIR} COMPONENT Tools)
+install(PROGRAMS tools/with-display DESTINATION ${PIXOLT_TOOL_DIR} COMPONENT Tools)
+file(RELATIVE_PATH BIN_TO_PREFIX ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX})
+
+set(libdir_full ${PIXOLT_TCL_LIBDIR})
+if(NOT IS_ABSOLUTE ${libdir_full})
+  set(libdir_full ${CMAKE_INSTALL_PREFIX}/${libdir_full})
+endif()
+set(PIXOLT_TOOLS_ON_TCL_PATH OFF)
+foreach(dir ${pixolt_tcl_package_path})
+  if(dir STREQUAL libdir_full)
+    set(PIXOLT_TOOLS_ON_TCL_PATH ON)
+  endif()
+endforeach()
+if(PIXOLT_TOOLS_ON_TCL_PATH)
+  set(PIXOLT_TOOL_LIBPATH "# The packages lie where that Tcl looks: nothing to add to TCLLIBPATH.")
+else()
+  set(PIXOLT_TOOL_LIBPATH "libdir=\"${PIXOLT_TCL_LIBDIR}\"
+case $libdir in /*) ;; *) libdir=\"$prefix/$libdir\" ;; esac
+# A Tcl list: the folder braced, for a prefix whose name has spaces.
+TCLLIBPATH=\"{$libdir}\${TCLLIBPATH:+ $TCLLIBPATH}\"
+export TCLLIBPATH")
+endif()
+foreach(TOOL sgiconvert sgiview)
+  set(WITH_DISPLAY 0)
+  if(TOOL STREQUAL sgiconvert)
+    set(WITH_DISPLAY 1)
+  endif()
+  configure_file(tools/installed.sh.in ${CMAKE_BINARY_DIR}/installed/${TOOL} @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/installed/${TOOL} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+endforeach()
