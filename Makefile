@@ -1,32 +1,38 @@
 # Every build is a preset of CMakePresets.json, each in its own folder.
 # make build    the packages (build/)
-# make test     builds and runs the whole suite (build-tests/), also under
-#               AddressSanitizer, UndefinedBehaviorSanitizer and
-#               LeakSanitizer (build-asan/), then again for Tcl/Tk 9.0
-#               (build-tk9/, a prefix from ci/tcltk9); PIXOLT_SKIP_TK9=1
-#               leaves that out and says so;
-#               then for s390x, aarch64, armhf and i386 under qemu-user
-#               (build-ARCH/, ci/test-cross); PIXOLT_SKIP_CROSS=1 leaves
-#               those out and says so; then for Windows x86-64 under Wine
-#               for Tcl/Tk 8.6 and 9 (build-windows/, build-windows-tk9/,
-#               ci/test-windows), with the Windows zip tested as a user
-#               has it; PIXOLT_SKIP_WINDOWS=1 leaves that out and says so
-#               then the static libraries linked into a wish of their own
-#               (build-static/), and the release tarball (ci/check-dist)
+# make test     builds and runs the whole suite, tier after tier, in this
+#               order (each a preset; ci/ has the scripts):
+#                 1. Tcl/Tk 8.6 (build-tests/), and under AddressSanitizer,
+#                    UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/)
+#                 2. the release tarball built as a Debian package builds
+#                    it, in a path with a space (ci/check-dist)
+#                 3. the static libraries, a wish and a C kit linking them
+#                    in (build-static/)
+#                 4. Tcl/Tk 9.0 (build-tk9/, a prefix from ci/tcltk9, and
+#                    a zipfs kit: ci/test-tk9); PIXOLT_SKIP_TK9=1 leaves
+#                    it out and says so
+#                 5. s390x, aarch64, armhf and i386 under qemu-user
+#                    (build-ARCH/, ci/test-cross); PIXOLT_SKIP_CROSS=1
+#                    leaves those out and says so
+#                 6. Windows x86-64 under Wine for Tcl/Tk 8.6 and 9
+#                    (build-windows/, build-windows-tk9/, ci/test-windows),
+#                    with the Windows zip tested as a user has it;
+#                    PIXOLT_SKIP_WINDOWS=1 leaves that out and says so
 # make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
-#               (make test checks it: reproducible, built and tested
-#               outside git as Debian builds, installed with DESTDIR)
 # make dist-windows  writes the Windows zip
 #               dist/pixoltsgi-VERSION-windows-x86_64.zip (both packages
 #               for Tcl/Tk 8.6 and 9, the tools as Tcl scripts)
 # make demo     converts the sample picture with tools/sgiconvert into build/demo/
 # make bench    times reading and writing against Tk's own formats and
-#               Pillow, and a build with Debian's flags against the default
+#               Pillow, a build with Debian's flags against the default,
+#               and sgiconvert on a texture tree
 # make fuzz     runs every fuzz target at once for FUZZ_SECONDS (default 60)
 # make install  installs both packages, the tools and the man pages into
 #               PREFIX (default /usr/local), below DESTDIR when given
-# make build and make install never install system packages; the others
-# install what is missing on Debian when run as root.
+# make uninstall  removes what make install put there (the same PREFIX
+#               and DESTDIR)
+# make build, make install and make uninstall never install system
+# packages; the others install what is missing on Debian when run as root.
 # make check-builds  builds as packagers and other compilers do (Debian's
 #               flags, clang++, sanitizers in RelWithDebInfo, no tests)
 
@@ -35,7 +41,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench fuzz install clean check-builds dist dist-windows
+.PHONY: all build test demo bench fuzz install uninstall clean check-builds dist dist-windows
 
 all: build
 
@@ -59,14 +65,7 @@ test:
 	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
 	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
 	else \
-	  PIXOLT_TK9_PREFIX=$$(ci/tcltk9) || { echo "make test: no Tcl/Tk 9.0 to test with (PIXOLT_SKIP_TK9=1 skips it)" >&2; exit 1; }; \
-	  export PIXOLT_TK9_PREFIX; \
-	  cmake --preset tk9 >/dev/null && cmake --build --preset tk9 -j $(JOBS) && \
-	  tools/with-display $(CTEST) build-tk9 && \
-	  cmake --install build-tk9 >/dev/null && \
-	  got=$$(echo 'package require Tk; puts [package require pixolt::sgi]; exit' | \
-	         env -u TCLLIBPATH tools/with-display "$$PIXOLT_TK9_PREFIX/bin/tclsh9.0") && \
-	  test -n "$$got" && echo "make test: installed through its tclConfig.sh, pixolt::sgi $$got loads in Tcl 9's own tclsh9.0"; \
+	  tools/with-display ci/test-tk9; \
 	fi
 	@if [ "$${PIXOLT_SKIP_CROSS:-}" = 1 ]; then \
 	  echo "make test: the s390x, aarch64, armhf and i386 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
@@ -86,6 +85,9 @@ demo:
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build
+
+uninstall: build
+	DESTDIR="$(DESTDIR)" ci/uninstall build
 
 clean:
 	rm -rf build build-*
