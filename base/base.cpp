@@ -154,12 +154,12 @@ void initDataWriter(Tcl_DString *buffer, DataHandle *handle) {
 }
 
 Base64Encoder encoderOf(const DataHandle *handle) {
-    return Base64Encoder{handle->state.bits, static_cast<int>(handle->state.remaining), handle->state.column};
+    return Base64Encoder{handle->state.bits, handle->state.pendingBytes, handle->state.column};
 }
 
 void keepEncoder(DataHandle *handle, const Base64Encoder &encoder) {
     handle->state.bits = encoder.pending;
-    handle->state.remaining = encoder.pendingCount;
+    handle->state.pendingBytes = encoder.pendingCount;
     handle->state.column = encoder.column;
 }
 

@@ -35,13 +35,12 @@ enum DataHandleMode : int32_t {
 
 // Decoder and encoder state that belongs to the base package alone.
 struct DataHandleState {
-    // Readers: bytes of the object not yet consumed.  Writer: how many bytes
-    // wait in `bits` for a group of three.
-    int64_t remaining;
-    uint32_t bits;       // base64: bits carried between calls
-    int32_t bitCount;    // base64 reader: how many of those bits are valid
-    int32_t column;      // base64 writer: characters on the current line
-    int32_t failed;      // reader: the data turned out not to be what its mode says
+    int64_t remaining;     // readers: bytes of the object not yet consumed
+    int32_t pendingBytes;  // base64 writer: bytes waiting in `bits` for a group of three
+    uint32_t bits;         // base64: bits carried between calls
+    int32_t bitCount;      // base64 reader: how many of those bits are valid
+    int32_t column;        // base64 writer: characters on the current line
+    int32_t failed;        // reader: the data turned out not to be what its mode says
 };
 
 // A source or sink of image bytes.  Callers that read or write a channel

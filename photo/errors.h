@@ -1,10 +1,13 @@
 // Messages and error codes of the format procedures.  Every error of ours
 // sets errorCode: "PIXOLT SGI KIND" for a fault of the image or the request,
-// Tcl's "POSIX CODE MESSAGE" for a failed system call.
+// Tcl's "POSIX CODE MESSAGE" for a failed system call.  The file layer's
+// faults become messages here alone, by their kind (fault.h).
 #pragma once
 
 #include <initializer_list>
 #include <tcl.h>
+
+#include "../sgifile/fault.h"
 
 namespace pixolt {
 
@@ -15,5 +18,20 @@ int sgiError(Tcl_Interp *interp, const char *kind, std::initializer_list<const c
 // Appends the parts, ": " and the message of the current errno (Tcl's),
 // sets errorCode to POSIX ..., and gives TCL_ERROR.
 int posixError(Tcl_Interp *interp, std::initializer_list<const char *> parts);
+
+// An image the reader could not open: "couldn't read sgi image "NAME""
+// and why (HEADER; MEMORY; a failed call's POSIX code).
+int readOpenError(Tcl_Interp *interp, const char *fileName, Fault fault);
+
+// The first row the reader could not read, as the file stores it: "row Y
+// of channel Z is damaged (WHY)" (DAMAGED), "cannot be read" (POSIX), or
+// MEMORY or INTERNAL.
+int damagedRowError(Tcl_Interp *interp, const char *fileName, int row, int channel, Fault fault);
+
+// A write the file layer refused: the format's limit (LIMIT), a failed
+// call (POSIX, "error writing "NAME""), MEMORY, or INTERNAL.
+int writeError(Tcl_Interp *interp, const char *fileName, Fault fault);
+// A failed write of the final header or a close, errno as the call left it.
+int writeError(Tcl_Interp *interp, const char *fileName);
 
 }  // namespace pixolt

@@ -190,23 +190,6 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
     return TCL_OK;
 }
 
-int damagedRowError(Tcl_Interp *interp, const char *fileName, const DamagedRow &damaged) {
-    const std::string where = "\": row " + std::to_string(damaged.row) + " of channel " +
-                              std::to_string(damaged.channel);
-    const Fault::Reason reason = damaged.fault.reason;
-    switch (kindOf(reason)) {
-    case FaultKind::System:
-        Tcl_SetErrno(damaged.fault.error);
-        return posixError(interp, {"couldn't read sgi image \"", fileName, where.c_str(), " cannot be read"});
-    case FaultKind::Damage:
-        return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
-                                            " is damaged (", faultText(reason), ")"});
-    default:
-        return sgiError(interp, kindOf(reason) == FaultKind::Memory ? "MEMORY" : "INTERNAL",
-                        {"couldn't read sgi image \"", fileName, where.c_str(), ": ", faultText(reason)});
-    }
-}
-
 // The photo's size once it holds the region: it only ever grows.
 std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64_t height) {
     Tk_PhotoImageBlock now{};
@@ -231,16 +214,6 @@ int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
                                          count.c_str(), " channels; 1 to 4 can be read"});
 }
 
-int openError(Tcl_Interp *interp, const char *fileName, Fault fault) {
-    const FaultKind kind = kindOf(fault.reason);
-    if (kind == FaultKind::System) {
-        Tcl_SetErrno(fault.error);
-        return posixError(interp, {"couldn't read sgi image \"", fileName, "\""});
-    }
-    return sgiError(interp, kind == FaultKind::Memory ? "MEMORY" : "HEADER",
-                    {"couldn't read sgi image \"", fileName, "\": ", faultText(fault.reason)});
-}
-
 // Gives the copy's own result: TCL_OK, or TCL_ERROR with its message.
 int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const char *name) {
     char buffer[kCopyChunk];
@@ -262,7 +235,7 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
     SgiFile file;
     Fault fault;
-    if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return openError(interp, fileName, fault);
+    if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return readOpenError(interp, fileName, fault);
     const SgiHeader &h = file.image.header;
     if (name != nullptr) *name = std::string(h.name, strnlen(h.name, sizeof h.name));
     if (verbose) printImageInfo(file.image, fileName, "Reading image:");
@@ -284,7 +257,7 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     DamagedRow damaged;
     if (readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK)
         return TCL_ERROR;
-    if (damaged.fault) return damagedRowError(interp, fileName, damaged);
+    if (damaged.fault) return damagedRowError(interp, fileName, damaged.row, damaged.channel, damaged.fault);
     return TCL_OK;
 }
 

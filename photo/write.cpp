@@ -79,25 +79,6 @@ int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBl
     return TCL_OK;
 }
 
-// A failure of the final rewrite, which leaves errno as it is.
-int writeError(Tcl_Interp *interp, const char *fileName) {
-    return posixError(interp, {"error writing \"", fileName, "\""});
-}
-
-int writeError(Tcl_Interp *interp, const char *fileName, Fault fault) {
-    switch (kindOf(fault.reason)) {
-    case FaultKind::Limit:
-        return sgiError(interp, "LIMIT", {"couldn't write sgi image \"", fileName, "\": ",
-                                          faultText(fault.reason), "; write it with -compression none"});
-    case FaultKind::System: Tcl_SetErrno(fault.error); return writeError(interp, fileName);
-    case FaultKind::Memory:
-        return sgiError(interp, "MEMORY", {"couldn't write sgi image \"", fileName, "\": not enough memory"});
-    default:
-        return sgiError(interp, "INTERNAL",
-                        {"couldn't write sgi image \"", fileName, "\": ", faultText(fault.reason)});
-    }
-}
-
 const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
     return block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0];
 }
@@ -189,9 +170,8 @@ void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r,
 }
 
 // Asks for photo row r ahead of its split.  While rows are packed the
-// memory would stand idle, and each split would start by waiting for it:
-// asked for during the packing of the row before, a 4096 x 4096
-// run-length write measured 3-7 % faster at -O3, the same at -O2.
+// memory would stand idle, and each split would start by waiting for it;
+// asked for during the packing of the row before, it is there.
 void prefetchRow(const Tk_PhotoImageBlock &block, int r) {
 #if defined(__GNUC__)
     const unsigned char *p = block.pixelPtr + static_cast<size_t>(r) * block.pitch;

@@ -111,11 +111,9 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
 // as compact() but with the row's comparisons made once, many at a time:
 // bit i of `equal` says v[i] == v[i + 1], bit i of `triple` that a run of
 // three starts at i.  The packets then come from the runs' starts, taken
-// a word of them at a time, with no search between two packets.
-// Measured with bench/codec_bench against compact() of the same values in
-// 16 bits: 2.2 against 1.0 GB/s on the rendered picture, 8.3 against 1.2
-// GB/s on noise (scanning for each next run, as compact() does, gave 0.76
-// GB/s on the rendered picture).
+// a word of them at a time, with no search between two packets, which
+// is what made packing bytes several times faster than compact() (the
+// figures are bench/codec_bench's).
 class ByteRuns {
 public:
     ByteRuns(const uint8_t *v, size_t n) : n_(n) {

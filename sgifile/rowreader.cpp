@@ -50,10 +50,9 @@ void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, siz
     else highBytesAt<8>(stored, bytes, n);
 }
 
-// 1-byte values are placed straight from where they were fetched, 2-byte
-// ones by their high bytes.
-// A row read from the file waits as 8-bit values: where they were fetched,
-// or in the channel row (`plane`).
+// A row read from the file waits as 8-bit values: 1-byte values where they
+// were fetched, 2-byte ones as their high bytes in the channel row
+// (`plane`).
 Fault readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
     const bool shorts = bytesPerValue(image.header) == 2;

@@ -48,10 +48,10 @@ template <__m128i (*Pick)(__m128i, __m128i)> uint8_t across(__m128i v) {
 }
 
 // The least and the greatest of n >= 1 bytes, 32 at a time in registers
-// that are folded once, at the end.  Folding each block of 64 bytes, as
-// the portable form below does, took 7 % of a 4096 x 4096 run-length
-// write; this takes 3-5 %, at -O2 as at -O3.  Each register is a variable
-// of its own: an array of them stays in memory at -O2.
+// that are folded once, at the end, where the portable form below folds
+// each block of 64 bytes, which costs a run-length write more.  Each
+// register is a variable of its own: an array of them stays in memory at
+// -O2.
 void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
     const auto load = [bytes](size_t at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));

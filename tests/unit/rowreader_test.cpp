@@ -48,8 +48,8 @@ TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
 }
 
 TEST(ReadChannel, FourBytePixelsTakeEachChannelInItsOwnByte) {
-    // The photo reader's own form: Tk's four bytes a pixel, one channel each
-    // call, the other bytes as they were; count may stop short of the row.
+    // Channels side by side in four-byte pixels, one channel each call, the
+    // other bytes as they were; count may stop short of the row.
     const Bytes b = verbatimFile({.dimension = 3, .xsize = 5, .ysize = 1, .zsize = 4},
                                  {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 31, 32, 33, 34, 35});
     OpenReader r(b);
