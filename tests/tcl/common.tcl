@@ -26,6 +26,7 @@ set ::tclsh [file normalize $env(TCLSH)]
 set env(TCLLIBPATH) [lmap path $env(TCLLIBPATH) {file normalize $path}]
 # Tests of what only Tk 9 has: each image's metadata.
 testConstraint tk9 [package vsatisfies [package provide Tk] 9-]
+testConstraint tk8 [expr {![testConstraint tk9]}]
 # Tests that need an X display: a Tk on Windows or macOS draws without one.
 testConstraint x11 [expr {[tk windowingsystem] eq "x11"}]
 # Tests that run Unix programs (sh, cmake, the oracles' tools, nm) take the
