@@ -4,9 +4,9 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace pixolt {
-#endif
 
 namespace {
 

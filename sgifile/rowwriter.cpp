@@ -8,9 +8,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace pixolt {
-#endif
 
 namespace {
 
