@@ -4,14 +4,12 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "../sgifile/blocks.h"
 #include "../sgifile/rowreader.h"
 #include "guard.h"
 #include "match.h"
 #include "options.h"
-#include "overlap.h"
 #include "tempfile.h"
 
 namespace pixolt {
@@ -78,30 +76,21 @@ void interleave(uint8_t *__restrict out, const uint8_t *red, const uint8_t *gree
 // of its own, side by side in Tk's four bytes a pixel: grey (1 or 2
 // channels) to red, green and blue; alpha from the last of 2 or 4 channels
 // with the matte setting on, else from the plane `opaque`, 255 throughout.
-// Each plane has room past its width for the unpacker (ReadWindows::kSlack),
-// which a band's worker unpacks into directly.
 struct Planes {
     HeapArray<uint8_t> bytes;
     size_t width;
-    size_t stride() const { return width + ReadWindows::kSlack; }
-    uint8_t *plane(int c) const { return bytes.get() + static_cast<size_t>(c) * stride(); }
+    uint8_t *plane(int c) const { return bytes.get() + static_cast<size_t>(c) * width; }
     uint8_t *opaque() const { return plane(kMaxPictureChannels); }
-    // The channels' values, wherever they lie (a plane, or where they were fetched).
-    void interleaveInto(uint8_t *out, const uint8_t *const value[kMaxPictureChannels], int channels, bool matte,
-                        int n) const {
+    void interleaveInto(uint8_t *out, int channels, bool matte, int n) const {
         const bool grey = channels <= 2;
         const bool withAlpha = matte && (channels == 2 || channels == 4);
-        interleave(out, value[0], value[grey ? 0 : 1], value[grey ? 0 : 2], withAlpha ? value[channels - 1] : opaque(),
-                   n);
-    }
-    void interleaveInto(uint8_t *out, int channels, bool matte, int n) const {
-        const uint8_t *const value[] = {plane(0), plane(1), plane(2), plane(3)};
-        interleaveInto(out, value, channels, matte, n);
+        interleave(out, plane(0), plane(grey ? 0 : 1), plane(grey ? 0 : 2),
+                   withAlpha ? plane(channels - 1) : opaque(), n);
     }
 };
 
 Planes planesFor(size_t width) {
-    Planes p{requireArray<uint8_t>((kMaxPictureChannels + 1) * (uint64_t{width} + ReadWindows::kSlack)), width};
+    Planes p{requireArray<uint8_t>((kMaxPictureChannels + 1) * uint64_t{width}), width};
     std::memset(p.opaque(), 255, width);
     return p;
 }
@@ -201,192 +190,6 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
     return TCL_OK;
 }
 
-// The banded reader, for pictures large enough that overlapping pays: rows
-// go from the file to the photo a band at a time.  A band's stored bytes
-// are fetched here, on the interpreter's thread, which alone touches the
-// channel; the worker unpacks them and lays them out in Tk's four bytes a
-// pixel while Tk puts the band before into the photo.  What the photo gets,
-// and the damaged row reported, are the row-at-a-time reader's.
-
-// A band holds about this much of Tk's pixels: few hand-overs, little memory.
-constexpr size_t kBandPixelBytes = 512 * 1024;
-
-// One band of rows on its way from the file to the photo.
-struct RowBand {
-    int first = 0;  // its first row, counted from the image's top
-    int rows = 0;
-    // Fetched: each row's channels' stored bytes, one after the other, each
-    // with the unpacker's room after it; where each starts, its length, and
-    // why it could not be had.  Row r's channel c is entry r * channels + c.
-    std::vector<uint8_t> stored;
-    std::vector<size_t> at, length;
-    std::vector<Fault> fetched;
-    // Unpacked: the rows in Tk's layout, and for each the first channel
-    // that failed (-1 for a whole row), why, and whether it is opaque.
-    HeapArray<uint8_t> pixels;
-    std::vector<int> damagedChannel;
-    std::vector<Fault> damage;
-    std::vector<uint8_t> opaque;
-};
-
-// What a band's worker needs and keeps: the picture's shape, the columns it
-// lays out (srcX + width), and buffers of its own to unpack into.
-struct BandDecoder {
-    SgiHeader header;
-    bool swapBytes;
-    int channels;
-    bool matte;
-    int columns;
-    int srcX;
-    int width;
-    Planes planes;
-    HeapArray<uint8_t> scratch;  // a 2-byte packed row in host order
-
-    size_t pitch() const { return kPixelBytes * static_cast<size_t>(columns); }
-
-    // Row r of the band into its pixels, or its first damaged channel.
-    void decodeRow(RowBand &band, int r) {
-        const uint8_t *value[kMaxPictureChannels] = {};
-        for (int c = 0; c < channels; ++c) {
-            const size_t e = static_cast<size_t>(r) * channels + c;
-            Fault fault = band.fetched[e];
-            if (!fault) {
-                const StoredRow stored{band.stored.data() + band.at[e], band.length[e]};
-                fault = decodeStoredRow(header, swapBytes, stored, planes.plane(c), scratch.get(), value[c]);
-            }
-            if (fault) {
-                band.damagedChannel[r] = c;
-                band.damage[r] = fault;
-                return;
-            }
-        }
-        uint8_t *row = band.pixels.get() + static_cast<size_t>(r) * pitch();
-        planes.interleaveInto(row, value, channels, matte, columns);
-        band.opaque[r] = matte && rowIsOpaque(row + static_cast<size_t>(srcX) * kPixelBytes, width);
-    }
-
-    void decode(RowBand &band) {
-        for (int r = 0; r < band.rows; ++r) {
-            band.damagedChannel[r] = -1;
-            decodeRow(band, r);
-        }
-    }
-};
-
-// Fetches the stored bytes of the band's rows, each row's channels in
-// order, as far as its first channel that cannot be had.
-void fetchBand(SgiFile &file, RowBand &band) {
-    const SgiHeader &h = file.image.header;
-    const int channels = h.zsize;
-    band.stored.clear();
-    for (int r = 0; r < band.rows; ++r) {
-        const int fileRow = h.ysize - 1 - (band.first + r);
-        bool whole = true;
-        for (int c = 0; c < channels; ++c) {
-            const size_t e = static_cast<size_t>(r) * channels + c;
-            StoredRow stored;
-            band.fetched[e] = whole ? fetchStoredRow(file, c, fileRow, stored) : Fault::NoFault;
-            band.length[e] = 0;
-            band.at[e] = band.stored.size();
-            if (!whole) continue;
-            if (band.fetched[e]) {
-                whole = false;
-                continue;
-            }
-            band.length[e] = stored.length;
-            band.stored.insert(band.stored.end(), stored.bytes, stored.bytes + stored.length);
-            band.stored.resize(band.stored.size() + ReadWindows::kSlack);
-        }
-    }
-}
-
-RowBand bandFor(const BandDecoder &decoder, int rows) {
-    RowBand band;
-    const size_t entries = static_cast<size_t>(rows) * decoder.channels;
-    band.at.resize(entries);
-    band.length.resize(entries);
-    band.fetched.resize(entries);
-    band.pixels = requireArray<uint8_t>(uint64_t{decoder.pitch()} * rows);
-    band.damagedChannel.resize(rows);
-    band.damage.resize(rows);
-    band.opaque.resize(rows);
-    return band;
-}
-
-// Puts the band's whole rows into the photo, one row a call: Tk looks at
-// the alpha of a block of one row alone, but at the whole photo's after a
-// block of more, which would make a read of many bands take time as the
-// square of the picture.  The first damaged row is kept.
-int putBand(Tcl_Interp *interp, const BandDecoder &decoder, RowBand &band, Tk_PhotoHandle photo, int destX,
-            int destY, int srcY, const SgiHeader &h, DamagedRow &damaged) {
-    Tk_PhotoImageBlock block{};
-    block.width = decoder.width;
-    block.height = 1;
-    block.pitch = static_cast<int>(decoder.pitch());
-    block.pixelSize = kPixelBytes;
-    for (int i = 0; i < 4; ++i) block.offset[i] = i;
-    for (int r = 0; r < band.rows; ++r) {
-        if (band.damagedChannel[r] >= 0) {
-            if (!damaged.fault)
-                damaged = {band.damage[r], storedRow(h, h.ysize - 1 - (band.first + r)),
-                           storedChannel(h, band.damagedChannel[r])};
-            continue;
-        }
-        const int y = destY + band.first + r - srcY;
-        const bool replaces = !decoder.matte || band.opaque[r] || destinationIsClear(photo, destX, y, decoder.width);
-        block.pixelPtr = band.pixels.get() + static_cast<size_t>(r) * decoder.pitch() +
-                         static_cast<size_t>(decoder.srcX) * kPixelBytes;
-        if (PutPhotoBlock(interp, photo, &block, destX, y, decoder.width, 1,
-                          replaces ? TK_PHOTO_COMPOSITE_SET : TK_PHOTO_COMPOSITE_OVERLAY) != TCL_OK)
-            return TCL_ERROR;
-    }
-    return TCL_OK;
-}
-
-// Two bands take turns: while the worker unpacks one, Tk puts the other and
-// the band after is fetched into it.  The worker is stopped and joined on
-// every way out: the Overlap is made after the buffers its jobs use, and so
-// goes first.
-int readBands(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY, ReadRegion region,
-              int srcX, int srcY, bool matte, DamagedRow &damaged) {
-    const SgiHeader &h = file.image.header;
-    BandDecoder decoder{h, file.image.swapBytes != 0, h.zsize, matte, srcX + region.width, srcX, region.width,
-                        planesFor(h.xsize), requireArray<uint8_t>(rowBufferBytes(h.xsize))};
-    const int bandRows = static_cast<int>(
-        std::clamp<size_t>(kBandPixelBytes / decoder.pitch(), 1, static_cast<size_t>(region.height)));
-    RowBand bands[2] = {bandFor(decoder, bandRows), bandFor(decoder, bandRows)};
-    Overlap overlap(true);
-    int decoding = -1;  // the band the worker has
-    for (int first = srcY, turn = 0;; first += bandRows, turn ^= 1) {
-        RowBand &next = bands[turn];
-        const bool more = first < srcY + region.height;
-        if (more) {
-            next.first = first;
-            next.rows = std::min(bandRows, srcY + region.height - first);
-            fetchBand(file, next);
-        }
-        const int done = decoding;
-        if (done >= 0) overlap.wait();
-        decoding = -1;
-        if (more) {
-            overlap.submit([&decoder, &next] { decoder.decode(next); });
-            decoding = turn;
-        }
-        if (done >= 0 && putBand(interp, decoder, bands[done], photo, destX, destY, srcY, h, damaged) != TCL_OK)
-            return TCL_ERROR;
-        if (!more) return TCL_OK;
-    }
-}
-
-}  // namespace
-
-// Pictures of this many pixels or more are read in bands, beside a worker
-// where a second processor can run it; smaller ones row by row, as the
-// overlap cannot pay for its hand-overs.
-uint64_t bandedReadPixels = 512 * 512;
-
-namespace {
-
 // The photo's size once it holds the region: it only ever grows.
 std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64_t height) {
     Tk_PhotoImageBlock now{};
@@ -452,10 +255,8 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
         return TCL_ERROR;
     DamagedRow damaged;
-    const bool banded = uint64_t{static_cast<unsigned>(region.width)} * static_cast<unsigned>(region.height) >=
-                        bandedReadPixels;
-    const auto read = banded ? readBands : readRows;
-    if (read(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK) return TCL_ERROR;
+    if (readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK)
+        return TCL_ERROR;
     if (damaged.fault) return damagedRowError(interp, fileName, damaged.row, damaged.channel, damaged.fault);
     return TCL_OK;
 }

@@ -27,11 +27,6 @@ int ChnReadNamed(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl
 int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
                  int destX, int destY, int width, int height, int srcX, int srcY, std::optional<std::string> *name);
 
-// Pictures of this many pixels or more go through the banded reader, the
-// rest row by row; the tests and the fuzz targets lower it to run the
-// banded one on small pictures.
-extern uint64_t bandedReadPixels;
-
 int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
             Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX, int srcY);
 int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo, int destX,

@@ -45,23 +45,29 @@ template <unsigned Shift> void highBytesAt(const uint8_t *stored, uint8_t *bytes
     inBlocks(n, [&](size_t at, size_t count) { highBytesSome<Shift>(stored + 2 * at, bytes + at, count); });
 }
 
-void highBytes(bool swapBytes, const uint8_t *stored, uint8_t *bytes, size_t n) {
-    if (swapBytes) highBytesAt<0>(stored, bytes, n);
+void highBytes(const SgiImage &image, const uint8_t *stored, uint8_t *bytes, size_t n) {
+    if (image.swapBytes) highBytesAt<0>(stored, bytes, n);
     else highBytesAt<8>(stored, bytes, n);
 }
 
-// The bytes of a verbatim row, checked against the file's length first: a
-// row the file is known to cut short is not read at all.
-Fault fetchVerbatim(SgiImage &image, int y, int z, StoredRow &stored) {
+// A row read from the file waits as 8-bit values: 1-byte values where they
+// were fetched, 2-byte ones as their high bytes in the channel row
+// (`plane`).
+Fault readVerbatim(SgiImage &image, int y, int z, uint8_t *plane, const uint8_t *&bytes) {
     const size_t n = image.header.xsize;
-    const size_t length = bytesPerValue(image.header) == 2 ? 2 * n : n;
+    const bool shorts = bytesPerValue(image.header) == 2;
+    const size_t length = shorts ? 2 * n : n;
     const int64_t offset = rowOffset(image, y, z);
     if (offset < 0) return Fault::OutsideImage;
     if (const Fault cut = checkVerbatimExtent(image, offset, length)) return cut;
     Fault fault;
     const uint8_t *row = fetchRow(image, offset, length, z, fault);
     if (row == nullptr) return fault == Fault::EndPastEnd ? Fault::FileEndsInside : fault;
-    stored = {row, length};
+    if (shorts) {
+        highBytes(image, row, plane, n);
+        row = plane;
+    }
+    bytes = row;
     return Fault::NoFault;
 }
 
@@ -79,39 +85,34 @@ Fault checkPackedRow(const SgiImage &image, int64_t entry) {
     return Fault::NoFault;
 }
 
-// A stored row is trusted only as far as the buffers go: its length must
-// fit the row buffer and the file.
-Fault fetchPacked(SgiImage &image, int y, int z, StoredRow &stored) {
-    const int64_t entry = rowTableEntry(image.header, y, z);
+Fault unpackFault(long expanded) {
+    return expanded == kRleTooManyValues ? Fault::TooManyValues : Fault::NoTerminator;
+}
+
+// A stored row is trusted only as far as the buffers go: its length must fit
+// the row buffer and the file, and its packets the row.  Packets unpack
+// into the channel's plane, 2-byte ones to their values' high bytes, once
+// brought into host order in rowBuffer (a packed row may serve several
+// entries, so the fetched bytes stay as they are).
+Fault readPacked(SgiImage &image, int y, int z, uint8_t *plane) {
+    const SgiHeader &h = image.header;
+    const int b = bytesPerValue(h);
+    const int64_t entry = rowTableEntry(h, y, z);
     if (const Fault fault = checkPackedRow(image, entry)) return fault;
     const auto length = static_cast<size_t>(image.rowLength[entry]);
     Fault fault;
     const uint8_t *packed = fetchRow(image, image.rowStart[entry], length, z, fault);
     if (packed == nullptr) return fault;
-    stored = {packed, length};
-    return Fault::NoFault;
-}
-
-Fault unpackFault(long expanded) {
-    return expanded == kRleTooManyValues ? Fault::TooManyValues : Fault::NoTerminator;
-}
-
-// Packets unpack into the plane, 2-byte ones to their values' high bytes,
-// once brought into host order in `scratch` (a packed row may serve
-// several entries, so the stored bytes stay as they are); the packets too
-// must fit the row.
-Fault decodePacked(const SgiHeader &h, bool swapBytes, const StoredRow &stored, uint8_t *plane, uint8_t *scratch) {
-    const int b = bytesPerValue(h);
-    const uint8_t *packed = stored.bytes;
-    const size_t units = stored.length / b;
+    const size_t units = length / b;
     if (b == 2) {
-        std::memcpy(scratch, packed, stored.length);
-        if (swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(scratch), units);
-        packed = scratch;
+        std::memcpy(image.rowBuffer.get(), packed, length);
+        if (image.swapBytes) swap16InPlace(reinterpret_cast<uint16_t *>(image.rowBuffer.get()), units);
+        packed = image.rowBuffer.get();
     }
-    // The stored bytes and the plane both have room past their ends.
+    // The window and the plane both have room past their bytes; 2-byte
+    // values go straight to their high bytes.
     const long expanded =
-        b == 1 ? image_rle_expand_padded(packed, stored.length, plane, h.xsize)
+        b == 1 ? image_rle_expand_padded(packed, length, plane, h.xsize)
                : image_rle_expand_high(reinterpret_cast<const uint16_t *>(packed), units, plane, h.xsize);
     if (expanded < 0) return unpackFault(expanded);
     // A row that states fewer values than the width ends in zeros.
@@ -131,46 +132,32 @@ void placeBytes(const uint8_t *bytes, uint8_t *row, int channel, int stride, int
     place(bytes, row + channel, stride, count);
 }
 
-}  // namespace
-
-Fault fetchStoredRow(SgiFile &file, int channel, int fileRow, StoredRow &stored) {
+const uint8_t *channelBytes(SgiFile &file, int channel, int fileRow, Fault &fault) {
     SgiImage &image = file.image;
     const SgiHeader &h = image.header;
-    if ((image.flags & kOpenRead) == 0) return Fault::NotOpen;
+    fault = Fault::NotOpen;
+    if ((image.flags & kOpenRead) == 0) return nullptr;
     // Rows outside the image would make the row tables be read out of range.
-    if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize)
-        return Fault::OutsideImage;
+    fault = Fault::OutsideImage;
+    if (static_cast<unsigned>(fileRow) >= h.ysize || static_cast<unsigned>(channel) >= h.zsize) return nullptr;
+    fault = Fault::NoMemory;
+    if (!file.channelRow) file.channelRow = allocateArray<uint8_t>(file.channelRowBytes());
+    if (!file.channelRow) return nullptr;
+    uint8_t *plane = file.channelRow.get();
     const int y = storedRow(h, fileRow), z = storedChannel(h, channel);
-    return isRunLength(h) ? fetchPacked(image, y, z, stored) : fetchVerbatim(image, y, z, stored);
+    const uint8_t *bytes = plane;
+    fault = isRunLength(h) ? readPacked(image, y, z, plane) : readVerbatim(image, y, z, plane, bytes);
+    return fault ? nullptr : bytes;
 }
 
-Fault decodeStoredRow(const SgiHeader &h, bool swapBytes, const StoredRow &stored, uint8_t *plane,
-                      uint8_t *scratch, const uint8_t *&bytes) {
-    bytes = plane;
-    if (isRunLength(h)) return decodePacked(h, swapBytes, stored, plane, scratch);
-    // 1-byte values are taken where they lie, 2-byte ones by their high bytes.
-    if (bytesPerValue(h) == 1) {
-        bytes = stored.bytes;
-        return Fault::NoFault;
-    }
-    highBytes(swapBytes, stored.bytes, plane, h.xsize);
-    return Fault::NoFault;
-}
+}  // namespace
 
 int readChannel(SgiFile &file, uint8_t *row, int channel, int stride, int fileRow, int count,
                 Fault *fault) {
-    StoredRow stored;
-    const uint8_t *bytes = nullptr;
-    Fault result = fetchStoredRow(file, channel, fileRow, stored);
-    if (!result && !file.channelRow) {
-        file.channelRow = allocateArray<uint8_t>(file.channelRowBytes());
-        if (!file.channelRow) result = Fault::NoMemory;
-    }
-    if (!result)
-        result = decodeStoredRow(file.image.header, file.image.swapBytes != 0, stored, file.channelRow.get(),
-                                 file.image.rowBuffer.get(), bytes);
+    Fault result;
+    const uint8_t *bytes = channelBytes(file, channel, fileRow, result);
     if (fault != nullptr) *fault = result;
-    if (result) return 0;
+    if (bytes == nullptr) return 0;
     placeBytes(bytes, row, channel, stride, count);
     return 1;
 }
