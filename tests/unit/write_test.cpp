@@ -42,15 +42,37 @@ Written writeBlock(Bytes pixels, int pixelSize, std::array<int, 4> offsets,
 
 }  // namespace
 
+namespace {
+
+// A block, the format it is written with, and the channels the file must hold.
+struct BlockCase {
+    const char *what;
+    Bytes pixels;
+    int pixelSize;
+    std::array<int, 4> offsets;
+    std::vector<Bytes> channels;
+    const char *format = "sgi -compression none";
+};
+
+void expectChannels(const std::vector<BlockCase> &cases) {
+    for (const BlockCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Written w = writeBlock(c.pixels, c.pixelSize, c.offsets, c.format);
+        EXPECT_EQ(w.code, TCL_OK) << Tcl_GetStringResult(testInterp());
+        EXPECT_EQ(w.zsize, c.channels.size());
+        EXPECT_EQ(w.channels, c.channels);
+    }
+}
+
+// Tk's -grayscale: 11, 16 and 5 of 32, rounded.
+uint8_t tkGrey(int red, int green, int blue) {
+    return static_cast<uint8_t>((red * 11 + green * 16 + blue * 5 + 16) >> 5);
+}
+
+}  // namespace
+
 TEST(ChnWrite, ChannelsComeFromTheBlocksOffsets) {
-    struct Case {
-        const char *what;
-        Bytes pixels;
-        int pixelSize;
-        std::array<int, 4> offsets;
-        std::vector<Bytes> channels;
-    };
-    const Case cases[] = {
+    expectChannels({
         {"RGBA", {1, 2, 3, 4, 5, 6, 7, 8}, 4, {0, 1, 2, 3}, {{1, 5}, {2, 6}, {3, 7}, {4, 8}}},
         {"BGRA", {1, 2, 3, 4, 5, 6, 7, 8}, 4, {2, 1, 0, 3}, {{3, 7}, {2, 6}, {1, 5}, {4, 8}}},
         {"RGB, no alpha to take", {1, 2, 3, 5, 6, 7}, 3, {0, 1, 2, 0}, {{1, 5}, {2, 6}, {3, 7}}},
@@ -58,46 +80,22 @@ TEST(ChnWrite, ChannelsComeFromTheBlocksOffsets) {
         {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, {{9, 200}, {9, 200}, {9, 200}, {100, 50}}},
         // Nothing after blue in the pixel: no alpha, and nothing read past the pixel.
         {"RGB in bytes 1 to 3 of 4", {0, 1, 2, 3, 4, 5, 6, 7}, 4, {1, 2, 3, 0}, {{1, 5}, {2, 6}, {3, 7}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const Written w = writeBlock(c.pixels, c.pixelSize, c.offsets);
-        EXPECT_EQ(w.code, TCL_OK) << Tcl_GetStringResult(testInterp());
-        EXPECT_EQ(w.channels, c.channels);
-    }
+    });
 }
 
-// Tk's -grayscale: 11, 16 and 5 of 32, rounded.
-uint8_t tkGrey(int red, int green, int blue) { return static_cast<uint8_t>((red * 11 + green * 16 + blue * 5 + 16) >> 5); }
-
 TEST(ChnWrite, GreyIsTksGreyOfTheBlocksColoursWithAlphaAsTheSecondChannel) {
-    struct Case {
-        const char *what;
-        Bytes pixels;
-        int pixelSize;
-        std::array<int, 4> offsets;
-        const char *format;
-        std::vector<Bytes> channels;
-    };
     const uint8_t g1 = tkGrey(10, 200, 30), g2 = tkGrey(250, 0, 129);
-    const Case cases[] = {
-        {"RGBA", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, "sgi -grey 1 -compression none", {{g1, g2}, {4, 8}}},
-        {"RGBA, -matte 0", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, "sgi -g 1 -m 0 -c none", {{g1, g2}}},
-        {"BGRA", {30, 200, 10, 4, 129, 0, 250, 8}, 4, {2, 1, 0, 3}, "sgi -grey 1 -compression none", {{g1, g2}, {4, 8}}},
-        {"RGB", {10, 200, 30, 250, 0, 129}, 3, {0, 1, 2, 0}, "sgi -grey 1 -compression none", {{g1, g2}}},
+    const char *grey = "sgi -grey 1 -compression none";
+    expectChannels({
+        {"RGBA", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, {{g1, g2}, {4, 8}}, grey},
+        {"RGBA, -matte 0", {10, 200, 30, 4, 250, 0, 129, 8}, 4, {0, 1, 2, 3}, {{g1, g2}}, "sgi -g 1 -m 0 -c none"},
+        {"BGRA", {30, 200, 10, 4, 129, 0, 250, 8}, 4, {2, 1, 0, 3}, {{g1, g2}, {4, 8}}, grey},
+        {"RGB", {10, 200, 30, 250, 0, 129}, 3, {0, 1, 2, 0}, {{g1, g2}}, grey},
         // Grey pixels keep their values, as Tk's grey photos and -grayscale hand them over.
-        {"grey", {9, 200}, 1, {0, 0, 0, 0}, "sgi -grey 1 -compression none", {{9, 200}}},
-        {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, "sgi -grey 1 -compression none", {{9, 200}, {100, 50}}},
-        {"a grey photo's own", {0, 0, 77, 5, 0, 0, 255, 6}, 4, {2, 2, 2, 3}, "sgi -grey 1 -compression none",
-         {{77, 255}, {5, 6}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const Written w = writeBlock(c.pixels, c.pixelSize, c.offsets, c.format);
-        EXPECT_EQ(w.code, TCL_OK) << Tcl_GetStringResult(testInterp());
-        EXPECT_EQ(w.zsize, c.channels.size());
-        EXPECT_EQ(w.channels, c.channels);
-    }
+        {"grey", {9, 200}, 1, {0, 0, 0, 0}, {{9, 200}}, grey},
+        {"grey and alpha", {9, 100, 200, 50}, 2, {0, 0, 0, 1}, {{9, 200}, {100, 50}}, grey},
+        {"a grey photo's own", {0, 0, 77, 5, 0, 0, 255, 6}, 4, {2, 2, 2, 3}, {{77, 255}, {5, 6}}, grey},
+    });
 }
 
 TEST(ChnWrite, DefaultsAreRunLengthWithAlphaUnlessMatteIsOff) {
