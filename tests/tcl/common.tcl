@@ -138,7 +138,8 @@ namespace eval captured {
     proc finalize {handle} {}
     proc write {handle bytes} {
         variable text
-        append text [encoding convertfrom [fconfigure stdout -encoding] $bytes]
+        # With standard output's line ends, which are Windows' own there.
+        append text [string map {\r\n \n} [encoding convertfrom [fconfigure stdout -encoding] $bytes]]
         return ""
     }
     namespace export initialize finalize write
