@@ -12,7 +12,7 @@ install(FILES ${PIXOLT_TOOL_SCRIPTS} tools/needs-display.sh DESTINATION ${PIXOLT
 install(PROGRAMS tools/with-display DESTINATION ${PIXOLT_TOOL_DIR} COMPONENT Tools)
 file(RELATIVE_PATH BIN_TO_PREFIX ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX})
 
-set(libdir_full ${PIXOLT_TCL_LIBDIR})
+set(libdir_full ${PIXOLT_PACKAGE_DIR})
 if(NOT IS_ABSOLUTE ${libdir_full})
   set(libdir_full ${CMAKE_INSTALL_PREFIX}/${libdir_full})
 endif()
@@ -25,7 +25,7 @@ endforeach()
 if(PIXOLT_TOOLS_ON_TCL_PATH)
   set(PIXOLT_TOOL_LIBPATH "# The packages lie where that Tcl looks: nothing to add to TCLLIBPATH.")
 else()
-  set(PIXOLT_TOOL_LIBPATH "libdir=\"${PIXOLT_TCL_LIBDIR}\"
+  set(PIXOLT_TOOL_LIBPATH "libdir=\"${PIXOLT_PACKAGE_DIR}\"
 case $libdir in /*) ;; *) libdir=\"$prefix/$libdir\" ;; esac
 # A Tcl list: the folder braced, for a prefix whose name has spaces.
 TCLLIBPATH=\"{$libdir}\${TCLLIBPATH:+ $TCLLIBPATH}\"
