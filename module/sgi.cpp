@@ -27,10 +27,6 @@ const Tk_PhotoImageFormat format = {
 void registerFormat() { Tk_CreatePhotoImageFormat(&format); }
 #endif
 
-}  // namespace
-
-namespace {
-
 #ifdef PIXOLT_STATIC_PACKAGES
 // Linked into an application, the base package is one of its static
 // packages, which nothing may have loaded yet: "load {} Pixoltsgi" alone

@@ -26,7 +26,7 @@ int InitImageReader(Tcl_Obj *data, DataHandle *handle) {
 }
 
 int ChnMatch(Tcl_Channel chan, const char *, Tcl_Obj *, int *width, int *height,
-                        Tcl_Interp *) {
+             Tcl_Interp *) {
     return guardedMatch([&] {
         DataHandle handle = ChannelHandle(chan);
         return CommonMatch(&handle, width, height);

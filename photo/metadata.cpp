@@ -61,18 +61,18 @@ int nameFromMetadata(Tcl_Interp *interp, Tcl_Obj *metadata, std::optional<std::s
 
 // The name comes from the header, which the reader opens; detection gives none.
 int ChnMatch3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
-                         Tcl_Obj *, int *width, int *height, Tcl_Obj *) {
+              Tcl_Obj *, int *width, int *height, Tcl_Obj *) {
     return ChnMatch(chan, fileName, format, width, height, interp);
 }
 
 int ObjMatch3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *, int *width,
-                         int *height, Tcl_Obj *) {
+              int *height, Tcl_Obj *) {
     return ObjMatch(data, format, width, height, interp);
 }
 
 int ChnRead3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj *format,
-                        Tcl_Obj *, Tk_PhotoHandle photo, int destX, int destY, int width, int height,
-                        int srcX, int srcY, Tcl_Obj *metadataOut) {
+             Tcl_Obj *, Tk_PhotoHandle photo, int destX, int destY, int width, int height,
+             int srcX, int srcY, Tcl_Obj *metadataOut) {
     std::optional<std::string> name;
     const int result = ChnReadNamed(interp, chan, fileName, format, photo, destX, destY, width, height,
                                     srcX, srcY, &name);
@@ -81,8 +81,8 @@ int ChnRead3(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName, Tcl_Obj
 }
 
 int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *,
-                        Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
-                        int srcY, Tcl_Obj *metadataOut) {
+             Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
+             int srcY, Tcl_Obj *metadataOut) {
     std::optional<std::string> name;
     const int result = ObjReadNamed(interp, data, format, photo, destX, destY, width, height, srcX,
                                     srcY, &name);
@@ -91,14 +91,14 @@ int ObjRead3(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tcl_Obj *,
 }
 
 int ChnWrite3(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tcl_Obj *metadataIn,
-                         Tk_PhotoImageBlock *block) {
+              Tk_PhotoImageBlock *block) {
     std::optional<std::string> name;
     if (nameFromMetadata(interp, metadataIn, name) != TCL_OK) return TCL_ERROR;
     return ChnWriteNamed(interp, fileName, format, block, name ? &*name : nullptr);
 }
 
 int StringWrite3(Tcl_Interp *interp, Tcl_Obj *format, Tcl_Obj *metadataIn,
-                            Tk_PhotoImageBlock *block) {
+                 Tk_PhotoImageBlock *block) {
     std::optional<std::string> name;
     if (nameFromMetadata(interp, metadataIn, name) != TCL_OK) return TCL_ERROR;
     return StringWriteNamed(interp, format, block, name ? &*name : nullptr);

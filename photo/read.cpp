@@ -294,14 +294,14 @@ int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHan
 }
 
 int ChnRead(Tcl_Interp *interp, Tcl_Channel chan, const char *fileName,
-                       Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
-                       int height, int srcX, int srcY) {
+            Tcl_Obj *format, Tk_PhotoHandle photo, int destX, int destY, int width,
+            int height, int srcX, int srcY) {
     return ChnReadNamed(interp, chan, fileName, format, photo, destX, destY, width, height, srcX,
                         srcY, nullptr);
 }
 
 int ObjRead(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHandle photo,
-                       int destX, int destY, int width, int height, int srcX, int srcY) {
+            int destX, int destY, int width, int height, int srcX, int srcY) {
     return ObjReadNamed(interp, data, format, photo, destX, destY, width, height, srcX, srcY, nullptr);
 }
 

@@ -368,7 +368,7 @@ int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *bl
 }
 
 int ChnWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format,
-                        Tk_PhotoImageBlock *block) {
+             Tk_PhotoImageBlock *block) {
     // Only Tk 8.6 calls this one; with no format object it may not have
     // chosen us at all (unnamed.h).
     if (format == nullptr && !hasSgiExtension(fileName))

@@ -161,7 +161,6 @@ proc plannedJobs {inputs} {
     global opt
     set jobs {}
     if {$opt(-r)} {
-        set ::skipped 0
         foreach dir $inputs {
             if {![file isdirectory $dir]} { fail "\"$dir\": no such folder" }
             foreach file [treeFiles $dir] {
@@ -238,8 +237,8 @@ proc refuseClashes {jobs} {
 }
 
 # ---------------------------------------------------------------------------
-# What an input holds, from its first bytes: whether it is SGI, whether it
-# can hold alpha at all, and whether its values have 16 bits.
+# What an input holds, from its first bytes: whether it is SGI, whether its
+# format says it has no alpha at all, and whether its values have 16 bits.
 
 proc readStdin {} {
     fconfigure stdin -translation binary
@@ -256,13 +255,14 @@ proc inputSource {in} {
     if {$in eq "-"} {
         set bytes [readStdin]
         if {$bytes eq ""} { error "\"-\": not a picture: standard input is empty" }
-        return [dict create photo [list -data $bytes] head [string range $bytes 0 65535] bytes $bytes]
+        set head [string range $bytes 0 65535]
+        return [dict create photo [list -data $bytes] head $head bytes $bytes {*}[headFacts $head]]
     }
     checkReadable $in
     set f [open $in rb]
     set head [read $f 65536]
     close $f
-    return [dict create photo [list -file $in] head $head]
+    return [dict create photo [list -file $in] head $head {*}[headFacts $head]]
 }
 
 # PNG's chunks up to its pixel data: its colour type, bit depth and whether
@@ -279,31 +279,25 @@ proc pngFacts {head} {
     return [dict create depth $depth colourType $colourType transparency $transparency]
 }
 
-# Whether the input's format says that its picture has no alpha at all
-# (grey or colour without alpha, a PNG without tRNS, PPM): then it is
-# opaque without a look at its pixels.
-proc inputIsOpaque {source} {
-    set head [dict get $source head]
+# The facts of an input's first bytes: sgi, whether it is an SGI file;
+# opaque, whether its format says that its picture has no alpha at all
+# (grey or colour without alpha, a PNG without tRNS, PPM), so that it is
+# opaque without a look at its pixels; wide, whether its values take 16
+# bits, which a Tk photo keeps as 8.
+proc headFacts {head} {
     if {![catch {sgiheader::fields $head} fields]} {
-        return [expr {$::opt(-matte) eq "0" || [dict get $fields zsize] in {1 3}}]
+        return [dict create sgi 1 opaque [expr {[dict get $fields zsize] in {1 3}}] \
+            wide [expr {[dict get $fields bpv] == 2}]]
     }
     set png [pngFacts $head]
     if {[llength $png]} {
-        return [expr {[dict get $png colourType] in {0 2 3} && ![dict get $png transparency]}]
+        return [dict create sgi 0 \
+            opaque [expr {[dict get $png colourType] in {0 2 3} && ![dict get $png transparency]}] \
+            wide [expr {[dict get $png depth] == 16}]]
     }
-    return [regexp {^P[2356]\s} $head]
-}
-
-# Whether the input's values take 16 bits, which a Tk photo keeps as 8.
-proc inputHas16Bits {source} {
-    set head [dict get $source head]
-    if {![catch {sgiheader::fields $head} fields]} { return [expr {[dict get $fields bpv] == 2}] }
-    set png [pngFacts $head]
-    if {[llength $png]} { return [expr {[dict get $png depth] == 16}] }
-    if {[regexp {^P[2356]\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*(\d+)} $head -> maxval]} {
-        return [expr {$maxval > 255}]
-    }
-    return 0
+    set wide [expr {[regexp {^P[2356]\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*\d+\s+(?:#[^\n]*\n\s*)*(\d+)} $head -> maxval]
+        && $maxval > 255}]
+    return [dict create sgi 0 opaque [regexp {^P[2356]\s} $head] wide $wide]
 }
 
 # ---------------------------------------------------------------------------
@@ -343,7 +337,7 @@ proc readPicture {in source} {
         return $img
     }
     if {[lrange [dict get $options -errorcode] 0 1] eq {PIXOLT SGI}} { error $img }
-    if {![catch {sgiheader::fields [dict get $source head]}]} {
+    if {[dict get $source sgi]} {
         set examined [expr {$in eq "-" ? [sgiheader::examineBytes [dict get $source bytes]] : [sgiheader::examineFile $in]}]
         if {[dict get $examined problem] ne ""} { error "\"$in\": cannot be read: [dict get $examined problem]" }
     }
@@ -356,14 +350,9 @@ proc readPicture {in source} {
 # ---------------------------------------------------------------------------
 # Writing.
 
-# The SGI format options for an output of this extension: the channels it
-# names unless -matte says otherwise.  matte "": as the picture needs.
+# The SGI format options for an output of this extension and matte.
 proc sgiOptions {ext matte} {
-    set options [list sgi -compression $::opt(-compression)]
-    if {$ext eq "bw"} {
-        return [list {*}$options -grey 1 -matte [expr {$matte eq "" ? 0 : $matte}]]
-    }
-    return [list {*}$options -matte $matte]
+    return [list sgi -compression $::opt(-compression) -grey [expr {$ext eq "bw"}] -matte $matte]
 }
 
 # Whether the alpha channel of an SGI file we wrote (4 channels, 1 byte,
@@ -417,13 +406,15 @@ proc writePicture {img path ext source} {
         return
     }
     set matte $::opt(-matte)
-    if {$matte eq "" && $ext in {rgb int} && [inputIsOpaque $source]} { set matte 0 }
     if {$matte eq "" && $ext in {rgb int}} {
-        $img write $path -format [sgiOptions $ext 1]
-        if {![alphaIsOpaque $path]} return
+        if {![dict get $source opaque]} {
+            $img write $path -format [sgiOptions $ext 1]
+            if {![alphaIsOpaque $path]} return
+        }
         set matte 0
     }
-    if {$matte eq ""} { set matte [expr {$ext eq "bw" ? "" : 1}] }
+    # Grey alone unless asked, colour with alpha.
+    if {$matte eq ""} { set matte [expr {$ext ne "bw"}] }
     $img write $path -format [sgiOptions $ext $matte]
 }
 
@@ -500,7 +491,7 @@ proc convert {job} {
     set source [inputSource $in]
     set img [readPicture $in $source]
     try {
-        if {[inputHas16Bits $source]} {
+        if {[dict get $source wide]} {
             lappend ::jobNotes "\"$in\": its 16-bit values are written with 8 bits, as Tk's photos hold them"
         }
         if {$out eq "-"} {

@@ -413,7 +413,7 @@ proc sgiview::removeFile {path} {
     set i [lsearch -exact $files $path]
     set files [lreplace $files $i $i]
     set pending [lsearch -all -inline -not -exact $pending $path]
-    set tag [string range [dict get $frames $path] 5 end]
+    set tag [itemsTag $path]
     .strip.c delete $tag
     image delete [dict get $thumbs $path]
     dict unset frames $path
@@ -466,6 +466,13 @@ proc sgiview::addThumbnail {path} {
     queueThumbnail $path
 }
 
+# The tag that a file's thumbnail, name and frame share: its frame's tag
+# is "frame" and that tag.
+proc sgiview::itemsTag {path} {
+    variable frames
+    return [string range [dict get $frames $path] [string length frame] end]
+}
+
 # The thumbnails side by side in the files' order; the strip only for two
 # files or more.
 proc sgiview::placeThumbnails {} {
@@ -475,7 +482,7 @@ proc sgiview::placeThumbnails {} {
     set i 0
     foreach path $files {
         if {![dict exists $frames $path]} continue
-        set tag [string range [dict get $frames $path] 5 end]
+        set tag [itemsTag $path]
         lassign [.strip.c coords frame$tag] x0
         .strip.c move $tag [expr {4 + $i * ($thumbSize + 8) - $x0}] 0
         incr i
