@@ -622,8 +622,10 @@ proc runInWorkers {jobs count} {
     set ::shown 0
     set ::jobs $jobs
     set ::running 0
+    set reaper [startReaper]
     for {set w 0} {$w < $count} {incr w} {
         set chan [open |[list {*}[workerShell] [info script] --worker 2>@stderr] r+]
+        if {$reaper ne ""} { puts $reaper [pid $chan] }
         fconfigure $chan -buffering line -translation lf -encoding ascii
         sendLine $chan [array get ::opt]
         incr ::running
@@ -631,6 +633,32 @@ proc runInWorkers {jobs count} {
         fileevent $chan readable [list workerSaid $chan]
     }
     while {$::running > 0} { vwait ::running }
+    if {$reaper ne ""} {
+        puts $reaper done
+        close $reaper
+    }
+}
+
+# Workers end with this process, however it ends (a signal sent to it
+# alone, as kill and a closed terminal send): a shell that ignores those
+# signals is given the workers' process numbers on a pipe, and ends them
+# when the pipe closes before the word that the run is over.  "" where
+# there is no such shell.
+proc startReaper {} {
+    if {$::tcl_platform(platform) ne "unix"} { return "" }
+    set script {
+        trap '' INT TERM HUP QUIT
+        pids=
+        while IFS= read -r line; do
+            [ "$line" = done ] && exit 0
+            pids="$pids $line"
+        done
+        [ -n "$pids" ] && kill $pids 2>/dev/null
+        exit 0
+    }
+    set reaper [open |[list sh -c $script sh >/dev/null 2>/dev/null] w]
+    fconfigure $reaper -buffering line
+    return $reaper
 }
 
 # A job refused in the plan needs no worker: its result is its refusal.
@@ -689,7 +717,8 @@ proc workerMain {} {
     wm withdraw .
     while {[gets stdin line] >= 0} {
         lassign [decodeLine $line] index job
-        sendLine stdout [list $index [runJob $job]]
+        # A run that has ended takes no more results.
+        if {[catch {sendLine stdout [list $index [runJob $job]]}]} { exit 1 }
     }
     exit 0
 }
