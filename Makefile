@@ -1,23 +1,25 @@
 # Every build is a preset of CMakePresets.json, each in its own folder.
 # make build    the packages (build/)
-# make test     builds and runs the whole suite, tier after tier, in this
-#               order (each a preset; ci/ has the scripts):
-#                 1. Tcl/Tk 8.6 (build-tests/), and under AddressSanitizer,
-#                    UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/)
-#                 2. the release tarball built as a Debian package builds
-#                    it, in a path with a space (ci/check-dist)
-#                 3. the static libraries, a wish and a C kit linking them
-#                    in (build-static/)
-#                 4. Tcl/Tk 9.0 (build-tk9/, a prefix from ci/tcltk9, and
-#                    a zipfs kit: ci/test-tk9); PIXOLT_SKIP_TK9=1 leaves
-#                    it out and says so
-#                 5. s390x, aarch64, armhf and i386 under qemu-user
-#                    (build-ARCH/, ci/test-cross); PIXOLT_SKIP_CROSS=1
-#                    leaves those out and says so
-#                 6. Windows x86-64 under Wine for Tcl/Tk 8.6 and 9
-#                    (build-windows/, build-windows-tk9/, ci/test-windows),
-#                    with the Windows zip tested as a user has it;
-#                    PIXOLT_SKIP_WINDOWS=1 leaves that out and says so
+# make test     what a contributor runs after a change: the Tcl/Tk 8.6
+#               suite (build-tests/) and the same under AddressSanitizer,
+#               UndefinedBehaviorSanitizer and LeakSanitizer (build-asan/)
+# make test-all every tier, in this order (each also a target of its own;
+#               ci/ has the scripts), as CI runs it:
+#                 1. make test
+#                 2. make test-dist: the release tarball built as a Debian
+#                    package builds it, in a path with a space, and the
+#                    tree as another project's subproject (ci/check-dist)
+#                 3. make test-static: the static libraries, a wish and a
+#                    C kit linking them in (build-static/)
+#                 4. make test-tk9: Tcl/Tk 9.0 (build-tk9/, a prefix from
+#                    ci/tcltk9, and a zipfs kit: ci/test-tk9)
+#                 5. make test-cross: s390x, aarch64, armhf and i386 under
+#                    qemu-user (build-ARCH/, ci/test-cross)
+#                 6. make test-windows: Windows x86-64 under Wine for
+#                    Tcl/Tk 8.6 and 9 (build-windows/, build-windows-tk9/,
+#                    ci/test-windows), the Windows zip tested as a user has it
+#               PIXOLT_SKIP_TK9=1, PIXOLT_SKIP_CROSS=1, PIXOLT_SKIP_WINDOWS=1
+#               leave a tier out of test-all and say so
 # make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
 # make dist-windows  writes the Windows zip
 #               dist/pixoltsgi-VERSION-windows-x86_64.zip (both packages
@@ -37,11 +39,13 @@
 #               flags, clang++, sanitizers in RelWithDebInfo, no tests)
 
 JOBS ?= $(shell nproc)
+, := ,
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+# Tests never read the runner's standard input.
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test demo bench fuzz install uninstall clean check-builds dist dist-windows
+.PHONY: all build test test-all test-dist test-static test-tk9 test-cross test-windows demo bench fuzz install uninstall clean check-builds dist dist-windows
 
 all: build
 
@@ -58,25 +62,36 @@ test:
 	ci/install-deps test
 	$(call preset,tests)
 	$(call preset,asan)
-	tools/with-display sh -c '$(CTEST) build-tests && $(CTEST) build-asan'
-	ci/install-deps check && ci/check-dist
+	tools/with-display sh -c '$(CTEST) build-tests && $(CTEST) build-asan' </dev/null
+
+test-all: test test-dist test-static test-tk9 test-cross test-windows
+
+test-dist:
+	ci/install-deps check
+	ci/check-dist </dev/null
+
+test-static:
+	ci/install-deps test
 	$(call preset,static)
-	tools/with-display $(CTEST) build-static
-	@if [ "$${PIXOLT_SKIP_TK9:-}" = 1 ]; then \
-	  echo "make test: the Tcl/Tk 9.0 suite was SKIPPED (PIXOLT_SKIP_TK9=1)"; \
+	tools/with-display $(CTEST) build-static </dev/null
+
+# A tier that PIXOLT_SKIP_NAME=1 leaves out, saying so.
+define skippable
+	@if [ "$${PIXOLT_SKIP_$(1):-}" = 1 ]; then \
+	  echo "make: $(2) SKIPPED (PIXOLT_SKIP_$(1)=1)"; \
 	else \
-	  tools/with-display ci/test-tk9; \
+	  $(3) </dev/null; \
 	fi
-	@if [ "$${PIXOLT_SKIP_CROSS:-}" = 1 ]; then \
-	  echo "make test: the s390x, aarch64, armhf and i386 suites were SKIPPED (PIXOLT_SKIP_CROSS=1)"; \
-	else \
-	  ci/install-deps cross && tools/with-display ci/test-cross; \
-	fi
-	@if [ "$${PIXOLT_SKIP_WINDOWS:-}" = 1 ]; then \
-	  echo "make test: the Windows suite was SKIPPED (PIXOLT_SKIP_WINDOWS=1)"; \
-	else \
-	  ci/install-deps windows && ci/test-windows; \
-	fi
+endef
+
+test-tk9:
+	$(call skippable,TK9,the Tcl/Tk 9.0 suite was,ci/install-deps test && tools/with-display ci/test-tk9)
+
+test-cross:
+	$(call skippable,CROSS,the s390x$(,) aarch64$(,) armhf and i386 suites were,ci/install-deps cross && tools/with-display ci/test-cross)
+
+test-windows:
+	$(call skippable,WINDOWS,the Windows suite was,ci/install-deps windows && ci/test-windows)
 
 demo:
 	ci/install-deps demo

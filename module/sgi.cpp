@@ -28,26 +28,23 @@ void registerFormat() { Tk_CreatePhotoImageFormat(&format); }
 #endif
 
 #ifdef PIXOLT_STATIC_PACKAGES
-// Linked into an application, the base package is one of its static
-// packages, which nothing may have loaded yet: "load {} Pixoltsgi" alone
-// loads it too.  A failure leaves the require's own message.
-const char *requireStaticBase(Tcl_Interp *interp, const char *version, int exact, void **clientData) {
-    Tcl_InterpState unfound = Tcl_SaveInterpState(interp, TCL_ERROR);
-    if (Tcl_EvalEx(interp, "load {} Pixoltbase", -1, TCL_EVAL_GLOBAL) != TCL_OK) {
-        Tcl_RestoreInterpState(interp, unfound);
-        return nullptr;
-    }
-    Tcl_DiscardInterpState(unfound);
-    return Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, clientData);
+// Linked into an application, the base package is the static one linked
+// beside it, whatever auto_path holds: a single-file application must not
+// come to depend on a copy the machine happens to have installed.  Loaded
+// here unless something provided it already; an application that
+// registered none finds one by the usual search below.
+void loadStaticBase(Tcl_Interp *interp) {
+    Tcl_InterpState before = Tcl_SaveInterpState(interp, TCL_OK);
+    Tcl_EvalEx(interp, "if {[catch {package present pixolt::base}]} {load {} Pixoltbase}", -1, TCL_EVAL_GLOBAL);
+    Tcl_RestoreInterpState(interp, before);
 }
 #endif
 
 const char *requireBase(Tcl_Interp *interp, const char *version, int exact, void **clientData) {
-    const char *found = Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, clientData);
 #ifdef PIXOLT_STATIC_PACKAGES
-    if (found == nullptr) found = requireStaticBase(interp, version, exact, clientData);
+    loadStaticBase(interp);
 #endif
-    return found;
+    return Tcl_PkgRequireEx(interp, "pixolt::base", version, exact, clientData);
 }
 
 }  // namespace

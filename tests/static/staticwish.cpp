@@ -27,12 +27,11 @@ int appInit(Tcl_Interp *interp) {
     return TCL_OK;
 }
 
-// Without $DISPLAY, the display that the tests' fixture made.
+// The display that the tests' fixture chose, else $DISPLAY.
 void takeFixtureDisplay() {
     const char *file = std::getenv("PIXOLT_DISPLAY_FILE");
     std::string display;
-    if (std::getenv("DISPLAY") == nullptr && file != nullptr && (std::ifstream(file) >> display))
-        setenv("DISPLAY", display.c_str(), 1);
+    if (file != nullptr && (std::ifstream(file) >> display)) setenv("DISPLAY", display.c_str(), 1);
 }
 
 }  // namespace

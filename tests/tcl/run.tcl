@@ -1,14 +1,21 @@
 # Runs one tcltest file with Tk and the sgi format loaded, and exits with
 # status 1 when any of its cases failed (tcltest alone would exit 0).
-# Without $DISPLAY it takes the one the ctest fixture "display" made; with
-# neither, on X11, every case is skipped, and ctest is told so (status 77).
-if {![info exists env(DISPLAY)] && [info exists env(PIXOLT_DISPLAY_FILE)] &&
-    ![catch {open $env(PIXOLT_DISPLAY_FILE)} f]} {
+# The display is the one the ctest fixture "display" wrote into its file,
+# else $DISPLAY; where the fixture found none (and was told to skip), every
+# case is skipped, ctest is told so (status 77) and the fixture's count
+# notes it.
+if {[info exists env(PIXOLT_DISPLAY_FILE)] && ![catch {open $env(PIXOLT_DISPLAY_FILE)} f]} {
     set env(DISPLAY) [string trim [read $f]]
     close $f
+    if {$env(DISPLAY) eq ""} {
+        unset env(DISPLAY)
+        set f [open $env(PIXOLT_DISPLAY_FILE).skipped a]
+        puts $f [file tail [lindex $argv 0]]
+        close $f
+    }
 }
 if {$tcl_platform(platform) eq "unix" && $tcl_platform(os) ne "Darwin" && ![info exists env(DISPLAY)]} {
-    puts "skipped: no X display (no \$DISPLAY, and no Xvfb for ctest to start one)"
+    puts "skipped: no X display (the fixture found none and PIXOLT_TESTS_WITHOUT_DISPLAY=1 asks for skips)"
     exit 77
 }
 # A virtual display that many test processes reach at once, on a busy

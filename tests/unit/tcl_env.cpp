@@ -253,17 +253,23 @@ class FreshResult : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override { Tcl_ResetResult(theInterp); }
 };
 
-// Tk on X11 needs a display: $DISPLAY, or the one the ctest fixture
-// "display" wrote into its file; false when there is neither.
-bool haveDisplay() {
+// Tk on X11 needs a display: the one the ctest fixture "display" wrote
+// into its file, else $DISPLAY.  False where the fixture found none (it
+// was told to skip then, and is told of this program's skip).
+bool haveDisplay(const char *program) {
 #if defined(_WIN32) || defined(__APPLE__)
+    (void)program;
     return true;
 #else
-    if (std::getenv("DISPLAY") != nullptr) return true;
     const char *file = std::getenv("PIXOLT_DISPLAY_FILE");
+    std::ifstream fixture(file != nullptr ? file : "");
+    if (!fixture) return std::getenv("DISPLAY") != nullptr;
     std::string display;
-    if (file == nullptr || !(std::ifstream(file) >> display)) return false;
-    return setenv("DISPLAY", display.c_str(), 1) == 0;
+    if (fixture >> display) return setenv("DISPLAY", display.c_str(), 1) == 0;
+    std::ofstream(std::string(file) + ".skipped", std::ios::app)
+        << std::filesystem::path(program).filename().string() << ' '
+        << testing::GTEST_FLAG(filter) << '\n';
+    return false;
 #endif
 }
 
@@ -272,9 +278,9 @@ bool haveDisplay() {
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (!haveDisplay()) {
+    if (!haveDisplay(argv[0])) {
         // GoogleTest's own marker, which ctest takes for a skipped test.
-        std::printf("[  SKIPPED ] no X display (no $DISPLAY, and no Xvfb for ctest to start one)\n");
+        std::printf("[  SKIPPED ] no X display (the fixture found none and PIXOLT_TESTS_WITHOUT_DISPLAY=1 asks for skips)\n");
         return 0;
     }
     setUpFolder();
