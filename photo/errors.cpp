@@ -12,6 +12,17 @@ void append(Tcl_Interp *interp, std::initializer_list<const char *> parts) {
 
 }  // namespace
 
+bool hidesHost(Tcl_Interp *interp) { return interp != nullptr && Tcl_IsSafe(interp); }
+
+Subject Subject::data(Tcl_Interp *interp, const char *tempName) {
+    Subject subject(tempName);
+    if (hidesHost(interp)) {
+        subject.quoted_ = "data";
+        subject.hidden_ = true;
+    }
+    return subject;
+}
+
 int sgiError(Tcl_Interp *interp, const char *kind, std::initializer_list<const char *> parts) {
     append(interp, parts);
     Tcl_SetErrorCode(interp, "PIXOLT", "SGI", kind, nullptr);
@@ -25,46 +36,46 @@ int posixError(Tcl_Interp *interp, std::initializer_list<const char *> parts) {
     return TCL_ERROR;
 }
 
-int readOpenError(Tcl_Interp *interp, const char *fileName, Fault fault) {
+int readOpenError(Tcl_Interp *interp, const Subject &subject, Fault fault) {
     const FaultKind kind = kindOf(fault.reason);
     if (kind == FaultKind::System) {
         Tcl_SetErrno(fault.error);
-        return posixError(interp, {"couldn't read sgi image \"", fileName, "\""});
+        return posixError(interp, {"couldn't read sgi image ", subject.quoted()});
     }
     return sgiError(interp, kind == FaultKind::Memory ? "MEMORY" : "HEADER",
-                    {"couldn't read sgi image \"", fileName, "\": ", faultText(fault.reason)});
+                    {"couldn't read sgi image ", subject.quoted(), ": ", faultText(fault.reason)});
 }
 
-int damagedRowError(Tcl_Interp *interp, const char *fileName, int row, int channel, Fault fault) {
-    const std::string where = "\": row " + std::to_string(row) + " of channel " + std::to_string(channel);
+int damagedRowError(Tcl_Interp *interp, const Subject &subject, int row, int channel, Fault fault) {
+    const std::string where = ": row " + std::to_string(row) + " of channel " + std::to_string(channel);
     switch (kindOf(fault.reason)) {
     case FaultKind::System:
         Tcl_SetErrno(fault.error);
-        return posixError(interp, {"couldn't read sgi image \"", fileName, where.c_str(), " cannot be read"});
+        return posixError(interp, {"couldn't read sgi image ", subject.quoted(), where.c_str(), " cannot be read"});
     case FaultKind::Damage:
-        return sgiError(interp, "DAMAGED", {"couldn't read sgi image \"", fileName, where.c_str(),
+        return sgiError(interp, "DAMAGED", {"couldn't read sgi image ", subject.quoted(), where.c_str(),
                                             " is damaged (", faultText(fault.reason), ")"});
     default:
         return sgiError(interp, kindOf(fault.reason) == FaultKind::Memory ? "MEMORY" : "INTERNAL",
-                        {"couldn't read sgi image \"", fileName, where.c_str(), ": ", faultText(fault.reason)});
+                        {"couldn't read sgi image ", subject.quoted(), where.c_str(), ": ", faultText(fault.reason)});
     }
 }
 
-int writeError(Tcl_Interp *interp, const char *fileName) {
-    return posixError(interp, {"error writing \"", fileName, "\""});
+int writeError(Tcl_Interp *interp, const Subject &subject) {
+    return posixError(interp, {"error writing ", subject.written()});
 }
 
-int writeError(Tcl_Interp *interp, const char *fileName, Fault fault) {
+int writeError(Tcl_Interp *interp, const Subject &subject, Fault fault) {
     switch (kindOf(fault.reason)) {
     case FaultKind::Limit:
-        return sgiError(interp, "LIMIT", {"couldn't write sgi image \"", fileName, "\": ",
+        return sgiError(interp, "LIMIT", {"couldn't write sgi image ", subject.quoted(), ": ",
                                           faultText(fault.reason), "; write it with -compression none"});
-    case FaultKind::System: Tcl_SetErrno(fault.error); return writeError(interp, fileName);
+    case FaultKind::System: Tcl_SetErrno(fault.error); return writeError(interp, subject);
     case FaultKind::Memory:
-        return sgiError(interp, "MEMORY", {"couldn't write sgi image \"", fileName, "\": not enough memory"});
+        return sgiError(interp, "MEMORY", {"couldn't write sgi image ", subject.quoted(), ": not enough memory"});
     default:
         return sgiError(interp, "INTERNAL",
-                        {"couldn't write sgi image \"", fileName, "\": ", faultText(fault.reason)});
+                        {"couldn't write sgi image ", subject.quoted(), ": ", faultText(fault.reason)});
     }
 }
 

@@ -110,14 +110,14 @@ int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *
     return result;
 }
 
-void printToStdout(const std::string &text) {
+void printToStdout(Tcl_Interp *interp, const std::string &text) {
     Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT);
-    if (out == nullptr) return;
+    if (out == nullptr || (hidesHost(interp) && !Tcl_IsChannelRegistered(interp, out))) return;
     Tcl_WriteChars(out, text.c_str(), static_cast<Tcl_Size>(text.size()));
     Tcl_Flush(out);
 }
 
-void printImageInfo(const SgiImage &image, const char *name, const char *heading) {
+void printImageInfo(Tcl_Interp *interp, const SgiImage &image, const char *name, const char *heading) {
     const SgiHeader &h = image.header;
     // The name has no length limit, so it is never formatted into a buffer.
     std::string first = std::string(heading) + " " + name + "\n";
@@ -128,7 +128,7 @@ void printImageInfo(const SgiImage &image, const char *name, const char *heading
                   "\tBytes per pixel    : %d\n"
                   "\tCompression        : %s\n",
                   h.xsize, h.ysize, h.zsize, bytesPerValue(h), isRunLength(h) ? "RLE" : "None");
-    printToStdout(first + details);
+    printToStdout(interp, first + details);
 }
 
 }  // namespace pixolt

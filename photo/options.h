@@ -30,11 +30,13 @@ int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *
                     int *matte);
 
 // Writes text to Tcl's standard output channel, if there is one, and flushes
-// it: the format's messages come in order with the script's own output.
-void printToStdout(const std::string &text);
+// it: the format's messages come in order with the script's own output.  A
+// safe interpreter, which may not write to the process's standard output,
+// gets the text on its own stdout when it was given that, else nowhere.
+void printToStdout(Tcl_Interp *interp, const std::string &text);
 
-// Writes a five-line report of the image's header to Tcl's standard output,
-// if there is one.  heading: "Reading image:" or "Saving image:".
-void printImageInfo(const SgiImage &image, const char *name, const char *heading);
+// Writes a five-line report of the image's header as printToStdout does.
+// heading: "Reading image:" or "Saving image:".
+void printImageInfo(Tcl_Interp *interp, const SgiImage &image, const char *name, const char *heading);
 
 }  // namespace pixolt

@@ -200,26 +200,26 @@ std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64
     return {width, height};
 }
 
-int photoSizeError(Tcl_Interp *interp, const char *fileName, int64_t w, int64_t h) {
+int photoSizeError(Tcl_Interp *interp, const Subject &subject, int64_t w, int64_t h) {
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
-    return sgiError(interp, "SIZE", {"couldn't read sgi image \"", fileName, "\": the photo would be ", size.c_str(),
+    return sgiError(interp, "SIZE", {"couldn't read sgi image ", subject.quoted(), ": the photo would be ", size.c_str(),
                                      " pixels, 2 GiB or more, which Tk cannot hold"});
 }
 
-int channelCountError(Tcl_Interp *interp, const char *fileName, int channels) {
+int channelCountError(Tcl_Interp *interp, const Subject &subject, int channels) {
     // The message on standard output, and the reason where scripts see it.
     const std::string count = std::to_string(channels);
-    printToStdout("Invalid number of channels: " + count + "\n");
-    return sgiError(interp, "CHANNELS", {"couldn't read sgi image \"", fileName, "\": it has ",
+    printToStdout(interp, "Invalid number of channels: " + count + "\n");
+    return sgiError(interp, "CHANNELS", {"couldn't read sgi image ", subject.quoted(), ": it has ",
                                          count.c_str(), " channels; 1 to 4 can be read"});
 }
 
 // Gives the copy's own result: TCL_OK, or TCL_ERROR with its message.
-int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const char *name) {
+int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const TempFile &temp) {
     char buffer[kCopyChunk];
     int n;
     while ((n = ReadBytes(&data, buffer, kCopyChunk)) > 0) {
-        if (Tcl_Write(out, buffer, n) != n) return posixError(interp, {"error writing \"", name, "\""});
+        if (Tcl_Write(out, buffer, n) != n) return posixError(interp, {"error writing ", temp.described()});
     }
     if (n < 0)
         return sgiError(interp, "DATA", {"couldn't read sgi image data: it is neither SGI bytes nor valid base64 text"});
@@ -228,19 +228,19 @@ int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const 
 
 }  // namespace
 
-int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl_Obj *format,
+int CommonRead(Tcl_Interp *interp, DataHandle *handle, const Subject &subject, Tcl_Obj *format,
                Tk_PhotoHandle photo, int destX, int destY, int width, int height, int srcX,
                int srcY, std::optional<std::string> *name) {
     int compression, verbose, matte;
     if (ParseFormatOpts(interp, format, &compression, &verbose, &matte) != TCL_OK) return TCL_ERROR;
     SgiFile file;
     Fault fault;
-    if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return readOpenError(interp, fileName, fault);
+    if (!imageopen(handle->chan, file.image, "r", 0, 0, 0, 0, 0, &fault)) return readOpenError(interp, subject, fault);
     const SgiHeader &h = file.image.header;
     if (name != nullptr) *name = std::string(h.name, strnlen(h.name, sizeof h.name));
-    if (verbose) printImageInfo(file.image, fileName, "Reading image:");
+    if (verbose) printImageInfo(interp, file.image, subject.reportName(), "Reading image:");
     // Before anything touches the photo.
-    if (checkPictureChannels(h)) return channelCountError(interp, fileName, h.zsize);
+    if (checkPictureChannels(h)) return channelCountError(interp, subject, h.zsize);
     // Rows come through read-ahead windows: a buffer the size of one saves
     // copies, and a small file needs no more than itself.
     const int64_t size = file.image.fileSize;
@@ -251,13 +251,13 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const char *fileName, Tcl
     if (region.width == 0) return TCL_OK;
     const auto [grownWidth, grownHeight] =
         grownSize(photo, int64_t{destX} + region.width, int64_t{destY} + region.height);
-    if (!photoCanHold(grownWidth, grownHeight)) return photoSizeError(interp, fileName, grownWidth, grownHeight);
+    if (!photoCanHold(grownWidth, grownHeight)) return photoSizeError(interp, subject, grownWidth, grownHeight);
     if (ExpandPhoto(interp, photo, destX + region.width, destY + region.height) != TCL_OK)
         return TCL_ERROR;
     DamagedRow damaged;
     if (readRows(interp, file, photo, destX, destY, region, srcX, srcY, matte, damaged) != TCL_OK)
         return TCL_ERROR;
-    if (damaged.fault) return damagedRowError(interp, fileName, damaged.row, damaged.channel, damaged.fault);
+    if (damaged.fault) return damagedRowError(interp, subject, damaged.row, damaged.channel, damaged.fault);
     return TCL_OK;
 }
 
@@ -281,12 +281,12 @@ int ObjReadNamed(Tcl_Interp *interp, Tcl_Obj *data, Tcl_Obj *format, Tk_PhotoHan
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        if (copyDataToFile(interp, source, out.get(), temp.name()) != TCL_OK) return TCL_ERROR;
+        if (copyDataToFile(interp, source, out.get(), temp) != TCL_OK) return TCL_ERROR;
         if (out.close(interp) != TCL_OK) return TCL_ERROR;
         ChannelGuard in(temp.open(interp));
         if (!in) return TCL_ERROR;
         DataHandle handle = ChannelHandle(in.get());
-        const int result = CommonRead(interp, &handle, temp.name(), format, photo, destX, destY,
+        const int result = CommonRead(interp, &handle, Subject::data(interp, temp.name()), format, photo, destX, destY,
                                       width, height, srcX, srcY, name);
         if (in.close(interp) != TCL_OK) return TCL_ERROR;
         return result;

@@ -159,12 +159,17 @@ bool TempFile::create(Tcl_Interp *interp) {
     NewFile made = createExclusive(folder.path);
     if (made.file == -1) {
         Tcl_SetErrno(made.error);
-        posixError(interp, {"couldn't create a temporary file in \"", folder.path.c_str(), "\"",
-                            folder.fromTmpdir ? ", the folder TMPDIR names" : ""});
+        // A safe interpreter learns neither the folder nor that TMPDIR names it.
+        if (hidesHost(interp))
+            posixError(interp, {"couldn't create a temporary file: the temporary folder cannot be used"});
+        else
+            posixError(interp, {"couldn't create a temporary file in \"", folder.path.c_str(), "\"",
+                                folder.fromTmpdir ? ", the folder TMPDIR names" : ""});
         return false;
     }
     file_ = made.file;
     path_ = std::move(made.name);
+    described_ = hidesHost(interp) ? "the temporary file" : "\"" + path_ + "\"";
     return true;
 }
 
@@ -173,13 +178,13 @@ Tcl_Channel TempFile::open(Tcl_Interp *interp) {
     const intptr_t file = duplicate(file_, error);
     if (file == -1) {
         Tcl_SetErrno(error);
-        posixError(interp, {"couldn't open temporary file \"", name(), "\""});
+        posixError(interp, {"couldn't open ", described()});
         return nullptr;
     }
     Tcl_Channel chan = Tcl_MakeFileChannel(reinterpret_cast<ClientData>(file), TCL_READABLE | TCL_WRITABLE);
     if (chan == nullptr) {
         closeFile(file);
-        Tcl_AppendResult(interp, "couldn't open temporary file \"", name(), "\"", nullptr);
+        Tcl_AppendResult(interp, "couldn't open ", described(), nullptr);
         return nullptr;
     }
     if (Tcl_SetChannelOption(interp, chan, "-translation", "binary") != TCL_OK ||

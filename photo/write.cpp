@@ -29,23 +29,6 @@ constexpr int kWriteBuffer = 1024 * 1024;
 // The header keeps width and height in 16 bits.
 constexpr int kMaxSide = 65535;
 
-// Where a pixel's channels lie relative to its red byte, and which the
-// file gets: red, green, blue and alpha, or grey and alpha.
-struct PixelLayout {
-    int green;
-    int blue;
-    int alpha;  // meaningful when the file has an alpha channel
-    bool grey;
-    int channels;
-};
-
-// A write as the options and the block ask for it, checked.
-struct WriteRequest {
-    FormatSettings settings;
-    PixelLayout layout;
-    const std::string *name;  // null: the header's default name, "no name"
-};
-
 PixelLayout layoutOf(const Tk_PhotoImageBlock &block, const FormatSettings &settings) {
     PixelLayout layout{};
     layout.green = block.offset[1] - block.offset[0];
@@ -62,10 +45,10 @@ std::string sizeOf(const Tk_PhotoImageBlock &block) {
     return std::to_string(block.width) + " x " + std::to_string(block.height);
 }
 
-// The checks that come before anything is written, so that a bad request
-// never truncates an existing file.
-int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBlock &block,
-                      const std::string *name, WriteRequest &request) {
+}  // namespace
+
+int CheckWrite(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBlock &block, const std::string *name,
+               WriteRequest &request) {
     request.name = name;
     if (name != nullptr && name->size() > kSgiNameBytes)
         return sgiError(interp, "METADATA", {"can't write an sgi image named \"", name->c_str(),
@@ -78,6 +61,8 @@ int checkWriteRequest(Tcl_Interp *interp, Tcl_Obj *format, const Tk_PhotoImageBl
     request.layout = layoutOf(block, request.settings);
     return TCL_OK;
 }
+
+namespace {
 
 const unsigned char *rowStart(const Tk_PhotoImageBlock &block, int r) {
     return block.pixelPtr + static_cast<size_t>(r) * block.pitch + block.offset[0];
@@ -242,31 +227,12 @@ bool finishFile(SgiImage &image) {
     return writeFully(image.channel, &image.header, sizeof image.header);
 }
 
-int writeImage(Tcl_Interp *interp, const char *fileName, Tcl_Channel chan,
-               const Tk_PhotoImageBlock &block, const WriteRequest &request) {
-    SgiFile file;
-    file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
-                                        bandRows(block, request.settings.compression != 0));
-    // A small image needs no more buffer than its file takes.
+// The channel's buffer: a small image needs no more than its file takes.
+void sizeWriteBuffer(Tcl_Channel chan, const Tk_PhotoImageBlock &block, int channels) {
     const uint64_t pixels = uint64_t{static_cast<unsigned>(block.width)} * static_cast<unsigned>(block.height);
-    const uint64_t channels = static_cast<uint64_t>(request.layout.channels);
-    const uint64_t fileBytes =
-        kSgiHeaderBlock + pixels * channels + 8 * uint64_t{static_cast<unsigned>(block.height)} * channels;
+    const uint64_t fileBytes = kSgiHeaderBlock + pixels * static_cast<uint64_t>(channels) +
+                               8 * uint64_t{static_cast<unsigned>(block.height)} * static_cast<uint64_t>(channels);
     Tcl_SetChannelBufferSize(chan, static_cast<int>(std::min<uint64_t>(kWriteBuffer, fileBytes)));
-    const uint16_t type = request.settings.compression ? kTypeRunLength8 : kTypeVerbatim8;
-    Fault fault;
-    if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
-                   static_cast<uint16_t>(block.height), static_cast<uint16_t>(channels), &fault))
-        return writeError(interp, fileName, fault);
-    if (request.name != nullptr) {
-        SgiHeader &h = file.image.header;
-        std::memset(h.name, 0, sizeof h.name);
-        std::memcpy(h.name, request.name->data(), request.name->size());
-    }
-    if ((fault = writeRows(file, block, request.layout))) return writeError(interp, fileName, fault);
-    if (request.settings.verbose) printImageInfo(file.image, fileName, "Saving image:");
-    if (!finishFile(file.image)) return writeError(interp, fileName);
-    return TCL_OK;
 }
 
 int dataTooLarge(Tcl_Interp *interp, const Tk_PhotoImageBlock &block) {
@@ -297,13 +263,13 @@ int encodeFile(Tcl_Interp *interp, TempFile &temp, const Tk_PhotoImageBlock &blo
     if (!in) return TCL_ERROR;
     const Tcl_WideInt fileBytes = Tcl_Seek(in.get(), 0, SEEK_END);
     if (fileBytes < 0 || Tcl_Seek(in.get(), 0, SEEK_SET) != 0)
-        return posixError(interp, {"error reading \"", temp.name(), "\""});
+        return posixError(interp, {"error reading ", temp.described()});
     if (reserveText(interp, text, fileBytes, block) != TCL_OK) return TCL_ERROR;
     char buffer[kCopyChunk];
     int n;
     while ((n = static_cast<int>(Tcl_Read(in.get(), buffer, kCopyChunk))) > 0)
         if (WriteBytes(&handle, buffer, n) != n) return dataTooLarge(interp, block);
-    if (n < 0) return posixError(interp, {"error reading \"", temp.name(), "\""});
+    if (n < 0) return posixError(interp, {"error reading ", temp.described()});
     if (in.close(interp) != TCL_OK) return TCL_ERROR;
     if (PutCode(kPixoltDone, &handle) != 0) return dataTooLarge(interp, block);
     return TCL_OK;
@@ -321,21 +287,37 @@ private:
 
 }  // namespace
 
-int CommonWrite(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, DataHandle *handle,
-                Tk_PhotoImageBlock *block, const std::string *name) {
-    WriteRequest request{};
-    if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
-    return writeImage(interp, fileName, handle->chan, *block, request);
+int CommonWrite(Tcl_Interp *interp, const Subject &subject, const WriteRequest &request, DataHandle *handle,
+                const Tk_PhotoImageBlock &block) {
+    Tcl_Channel chan = handle->chan;
+    SgiFile file;
+    file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
+                                        bandRows(block, request.settings.compression != 0));
+    const int channels = request.layout.channels;
+    sizeWriteBuffer(chan, block, channels);
+    const uint16_t type = request.settings.compression ? kTypeRunLength8 : kTypeVerbatim8;
+    Fault fault;
+    if (!imageopen(chan, file.image, "w", type, 3, static_cast<uint16_t>(block.width),
+                   static_cast<uint16_t>(block.height), static_cast<uint16_t>(channels), &fault))
+        return writeError(interp, subject, fault);
+    if (request.name != nullptr) {
+        SgiHeader &h = file.image.header;
+        std::memset(h.name, 0, sizeof h.name);
+        std::memcpy(h.name, request.name->data(), request.name->size());
+    }
+    if ((fault = writeRows(file, block, request.layout))) return writeError(interp, subject, fault);
+    if (request.settings.verbose) printImageInfo(interp, file.image, subject.reportName(), "Saving image:");
+    if (!finishFile(file.image)) return writeError(interp, subject);
+    return TCL_OK;
 }
 
-// ChnWrite and StringWrite check the request before they open anything, so
-// that a bad one never truncates a file, and then do CommonWrite's work
-// with the request they checked.
+// The request is checked before anything is opened, so that a bad one
+// never truncates a file; CommonWrite then writes what it asks for.
 int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_PhotoImageBlock *block,
                   const std::string *name) {
     return guardedProc(interp, [&] {
         WriteRequest request{};
-        if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
+        if (CheckWrite(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         ChannelGuard out(OpenChannel(interp, fileName, kFilePermissions));
         if (!out) return TCL_ERROR;
         // The header goes in last, at the start: a pipe or a FIFO, which
@@ -343,7 +325,8 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
         if (Tcl_Tell(out.get()) < 0)
             return posixError(interp, {"couldn't write sgi image \"", fileName,
                                        "\": the SGI writer needs a file it can seek in (data -format sgi gives the bytes)"});
-        const int result = writeImage(interp, fileName, out.get(), *block, request);
+        DataHandle handle = ChannelHandle(out.get());
+        const int result = CommonWrite(interp, fileName, request, &handle, *block);
         // Buffered bytes reach the disk only now, so a full disk may show here.
         if (out.close(nullptr) != TCL_OK && result == TCL_OK) return writeError(interp, fileName);
         return result;
@@ -353,14 +336,16 @@ int ChnWriteNamed(Tcl_Interp *interp, const char *fileName, Tcl_Obj *format, Tk_
 int StringWriteNamed(Tcl_Interp *interp, Tcl_Obj *format, Tk_PhotoImageBlock *block, const std::string *name) {
     return guardedProc(interp, [&] {
         WriteRequest request{};
-        if (checkWriteRequest(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
+        if (CheckWrite(interp, format, *block, name, request) != TCL_OK) return TCL_ERROR;
         DStringGuard text;
         TempFile temp;
         if (!temp.create(interp)) return TCL_ERROR;
         ChannelGuard out(temp.open(interp));
         if (!out) return TCL_ERROR;
-        if (writeImage(interp, temp.name(), out.get(), *block, request) != TCL_OK) return TCL_ERROR;
-        if (out.close(nullptr) != TCL_OK) return writeError(interp, temp.name());
+        const Subject subject = Subject::data(interp, temp.name());
+        DataHandle handle = ChannelHandle(out.get());
+        if (CommonWrite(interp, subject, request, &handle, *block) != TCL_OK) return TCL_ERROR;
+        if (out.close(nullptr) != TCL_OK) return writeError(interp, subject);
         if (encodeFile(interp, temp, *block, text.get()) != TCL_OK) return TCL_ERROR;
         Tcl_DStringResult(interp, &text.get());
         return TCL_OK;

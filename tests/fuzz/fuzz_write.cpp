@@ -1,7 +1,8 @@
 // Fuzz target: the photo writer.  The input picks a photo block (its size,
 // including 1 x N and N x 1, its pixel size, channel offsets and alpha),
-// the options (-compression, -matte, -grey) and the pixels; CommonWrite writes it
-// into a channel over memory.  The file must then be sound: every packed
+// the options (-compression, -matte, -grey) and the pixels; CheckWrite
+// checks the request and CommonWrite, the write ChnWrite and StringWrite
+// end in, writes it into a channel over memory.  The file must then be sound: every packed
 // row inside it, after the tables; the header's value range that of the
 // values written; the file read back by the second decoder (oracle.cpp)
 // and by the module's own reader giving the block's pixels, alpha as the
@@ -138,7 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     {
         ChannelGuard chan(openMemoryFile(file));
         DataHandle handle = ChannelHandle(chan.get());
-        if (CommonWrite(interp, "output.sgi", format, &handle, &p.block) != TCL_OK) unsound("the write failed");
+        WriteRequest request{};
+        if (CheckWrite(interp, format, p.block, nullptr, request) != TCL_OK ||
+            CommonWrite(interp, "output.sgi", request, &handle, p.block) != TCL_OK)
+            unsound("the write failed");
     }
     const int channels = channelsOf(p);
     checkLayout(file.bytes, p, channels);

@@ -111,7 +111,9 @@ TEST(FaultMessages, AHeaderBlockThatCannotBeWrittenIsTheSystemsReasonThroughTheW
     Tcl_SetChannelOption(nullptr, chan, "-buffering", "none");
     DataHandle handle = ChannelHandle(chan);
     Tcl_ResetResult(testInterp());
-    const int code = CommonWrite(testInterp(), "full.sgi", nullptr, &handle, &block);
+    WriteRequest request{};
+    ASSERT_EQ(CheckWrite(testInterp(), nullptr, block, nullptr, request), TCL_OK);
+    const int code = CommonWrite(testInterp(), "full.sgi", request, &handle, block);
     const std::string message = Tcl_GetStringResult(testInterp());
     const std::string errorCode = errorCodeOf(code);
     failMemoryChannelAt(-1, -1);

@@ -104,7 +104,7 @@ TEST(ParseFormatOpts, NotAListAndAppendedMessages) {
 namespace {
 
 std::string reportOf(const SgiImage &image, const std::string &name, const char *heading) {
-    return captureStdout([&] { printImageInfo(image, name.c_str(), heading); });
+    return captureStdout([&] { printImageInfo(testInterp(), image, name.c_str(), heading); });
 }
 
 SgiImage imageOfSize(uint16_t type, uint16_t x, uint16_t y, uint16_t z) {
