@@ -5,8 +5,11 @@
  *
  *     Tcl_StaticPackage(NULL, "Pixoltbase", Pixoltbase_Init, Pixoltbase_SafeInit);
  *     Tcl_StaticPackage(NULL, "Pixoltsgi", Pixoltsgi_Init, Pixoltsgi_SafeInit);
+ *     Tcl_StaticPackage(NULL, "Pixoltsgiinfo", Pixoltsgiinfo_Init, NULL);
  *
- * then "load {} Pixoltsgi" (which loads Pixoltbase itself).  C and C++.
+ * then "load {} Pixoltsgi" (which loads Pixoltbase itself); "load {}
+ * Pixoltsgiinfo" gives the tools' commands, ::pixolt::sgi::examine and its
+ * kin, which need no Tk (and no safe interpreter gets).  C and C++.
  */
 #ifndef PIXOLTSGI_H
 #define PIXOLTSGI_H
@@ -19,6 +22,7 @@ extern "C" {
 
 int Pixoltsgi_Init(Tcl_Interp *interp);
 int Pixoltsgi_SafeInit(Tcl_Interp *interp);
+int Pixoltsgiinfo_Init(Tcl_Interp *interp);
 int Pixoltbase_Init(Tcl_Interp *interp);
 int Pixoltbase_SafeInit(Tcl_Interp *interp);
 

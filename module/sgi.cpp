@@ -1,5 +1,7 @@
 // Entry points of pixolt::sgi: binds Tcl's, Tk's and pixolt::base's interface
-// tables, registers the photo format "sgi" and provides the package.
+// tables, registers the photo format "sgi" and provides the package; and
+// the tools' entry, pixolt::sgiinfo, which needs Tcl alone.
+#include "../photo/examine.h"
 #include "../photo/match.h"
 #include "../photo/metadata.h"
 #include "../photo/read.h"
@@ -79,6 +81,11 @@ void registerFormatOnce() {
 
 }  // namespace
 
+int provideInfo(Tcl_Interp *interp) {
+    if (registerExamineCommands(interp) != TCL_OK) return TCL_ERROR;
+    return Tcl_PkgProvideEx(interp, "pixolt::sgiinfo", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
+}
+
 }  // namespace pixolt
 
 PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
@@ -86,7 +93,18 @@ PIXOLT_EXPORT int Pixoltsgi_Init(Tcl_Interp *interp) {
     if (Tk_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
     if (pixolt::Pixolt_InitStubs(interp, PIXOLT_VERSION, 0) == nullptr) return TCL_ERROR;
     pixolt::registerFormatOnce();
+    // Tcl loads a library under one prefix per process: where the format is,
+    // the tools' commands come with it (never into a safe interpreter).
+    if (!Tcl_IsSafe(interp) && pixolt::provideInfo(interp) != TCL_OK) return TCL_ERROR;
     return Tcl_PkgProvideEx(interp, "pixolt::sgi", PIXOLT_VERSION, nullptr) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 
+// A safe interpreter gets the format alone: the tools' commands open files.
 PIXOLT_EXPORT int Pixoltsgi_SafeInit(Tcl_Interp *interp) { return Pixoltsgi_Init(interp); }
+
+// The tools' entry: the header, the verdict and the names, without Tk.  No
+// safe one: it opens files by name.
+PIXOLT_EXPORT int Pixoltsgiinfo_Init(Tcl_Interp *interp) {
+    if (Tcl_InitStubs(interp, PIXOLT_MODULE_TCLTK_MIN, 0) == nullptr) return TCL_ERROR;
+    return pixolt::provideInfo(interp);
+}

@@ -61,6 +61,18 @@ int damagedRowError(Tcl_Interp *interp, const Subject &subject, int row, int cha
     }
 }
 
+int photoSizeError(Tcl_Interp *interp, const Subject &subject, int64_t width, int64_t height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    return sgiError(interp, "SIZE", {"couldn't read sgi image ", subject.quoted(), ": the photo would be ",
+                                     size.c_str(), " pixels, 2 GiB or more, which Tk cannot hold"});
+}
+
+int channelCountError(Tcl_Interp *interp, const Subject &subject, int channels) {
+    const std::string count = std::to_string(channels);
+    return sgiError(interp, "CHANNELS", {"couldn't read sgi image ", subject.quoted(), ": it has ", count.c_str(),
+                                         " channels; 1 to 4 can be read"});
+}
+
 int writeError(Tcl_Interp *interp, const Subject &subject) {
     return posixError(interp, {"error writing ", subject.written()});
 }

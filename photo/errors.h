@@ -4,6 +4,7 @@
 // faults become messages here alone, by their kind (fault.h).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <tcl.h>
@@ -53,6 +54,11 @@ int readOpenError(Tcl_Interp *interp, const Subject &subject, Fault fault);
 // of channel Z is damaged (WHY)" (DAMAGED), "cannot be read" (POSIX), or
 // MEMORY or INTERNAL.
 int damagedRowError(Tcl_Interp *interp, const Subject &subject, int row, int channel, Fault fault);
+
+// A picture whose photo Tk could not hold (SIZE), and one with more
+// channels than a picture has (CHANNELS).
+int photoSizeError(Tcl_Interp *interp, const Subject &subject, int64_t width, int64_t height);
+int channelCountError(Tcl_Interp *interp, const Subject &subject, int channels);
 
 // A write the file layer refused: the format's limit (LIMIT), a failed
 // call (POSIX, "error writing "NAME""), MEMORY, or INTERNAL.

@@ -200,20 +200,6 @@ std::pair<int64_t, int64_t> grownSize(Tk_PhotoHandle photo, int64_t width, int64
     return {width, height};
 }
 
-int photoSizeError(Tcl_Interp *interp, const Subject &subject, int64_t w, int64_t h) {
-    const std::string size = std::to_string(w) + " x " + std::to_string(h);
-    return sgiError(interp, "SIZE", {"couldn't read sgi image ", subject.quoted(), ": the photo would be ", size.c_str(),
-                                     " pixels, 2 GiB or more, which Tk cannot hold"});
-}
-
-int channelCountError(Tcl_Interp *interp, const Subject &subject, int channels) {
-    // The message on standard output, and the reason where scripts see it.
-    const std::string count = std::to_string(channels);
-    printToStdout(interp, "Invalid number of channels: " + count + "\n");
-    return sgiError(interp, "CHANNELS", {"couldn't read sgi image ", subject.quoted(), ": it has ",
-                                         count.c_str(), " channels; 1 to 4 can be read"});
-}
-
 // Gives the copy's own result: TCL_OK, or TCL_ERROR with its message.
 int copyDataToFile(Tcl_Interp *interp, DataHandle &data, Tcl_Channel out, const TempFile &temp) {
     char buffer[kCopyChunk];
@@ -240,7 +226,11 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const Subject &subject, T
     if (name != nullptr) *name = std::string(h.name, strnlen(h.name, sizeof h.name));
     if (verbose) printImageInfo(interp, file.image, subject.reportName(), "Reading image:");
     // Before anything touches the photo.
-    if (checkPictureChannels(h)) return channelCountError(interp, subject, h.zsize);
+    if (checkPictureChannels(h)) {
+        // The line on standard output, and the reason where scripts see it.
+        printToStdout(interp, "Invalid number of channels: " + std::to_string(h.zsize) + "\n");
+        return channelCountError(interp, subject, h.zsize);
+    }
     // Rows come through read-ahead windows: a buffer the size of one saves
     // copies, and a small file needs no more than itself.
     const int64_t size = file.image.fileSize;

@@ -7,32 +7,9 @@
 
 #include "../sgifile/chanio.h"
 #include "guard.h"
+#include "names.h"
 
 namespace pixolt {
-
-namespace {
-
-// ASCII letters alone change case: an extension is ASCII.
-bool endsWithIgnoringCase(const char *text, size_t length, const char *tail) {
-    const size_t n = std::strlen(tail);
-    if (length <= n) return false;
-    const char *p = text + length - n;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = p[i] >= 'A' && p[i] <= 'Z' ? static_cast<char>(p[i] - 'A' + 'a') : p[i];
-        if (c != tail[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool hasSgiExtension(const char *fileName) {
-    static const char *const extensions[] = {".sgi", ".rgb", ".rgba", ".bw", ".int", ".inta"};
-    const size_t length = std::strlen(fileName);
-    for (const char *ext : extensions)
-        if (endsWithIgnoringCase(fileName, length, ext)) return true;
-    return false;
-}
 
 namespace {
 

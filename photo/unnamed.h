@@ -8,11 +8,9 @@
 
 #include <tk.h>
 
-namespace pixolt {
+#include "names.h"
 
-// Whether the file name ends in an extension SGI files have (.sgi, .rgb,
-// .rgba, .bw, .int, .inta, in any case).
-bool hasSgiExtension(const char *fileName);
+namespace pixolt {
 
 // Writes the block as Tk 8.6's own PPM writer does, byte for byte: binary
 // P6, the same header, the same file mode and messages.

@@ -12,9 +12,11 @@ static int appInit(Tcl_Interp *interp) {
 #if TCL_MAJOR_VERSION >= 9
     Tcl_StaticLibrary(NULL, "Pixoltbase", Pixoltbase_Init, Pixoltbase_SafeInit);
     Tcl_StaticLibrary(NULL, "Pixoltsgi", Pixoltsgi_Init, Pixoltsgi_SafeInit);
+    Tcl_StaticLibrary(NULL, "Pixoltsgiinfo", Pixoltsgiinfo_Init, NULL);
 #else
     Tcl_StaticPackage(NULL, "Pixoltbase", Pixoltbase_Init, Pixoltbase_SafeInit);
     Tcl_StaticPackage(NULL, "Pixoltsgi", Pixoltsgi_Init, Pixoltsgi_SafeInit);
+    Tcl_StaticPackage(NULL, "Pixoltsgiinfo", Pixoltsgiinfo_Init, NULL);
 #endif
     return TCL_OK;
 }

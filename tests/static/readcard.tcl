@@ -13,5 +13,8 @@ foreach prefix {Pixoltbase Pixoltsgi} {
     if {[lsearch -exact $loaded [list {} $prefix]] < 0} { error "$prefix is not the static one: $loaded" }
 }
 set img [image create photo -file [lindex $argv 0]]
+# The tools' entry, registered beside the others, judges the card as the format reads it.
+load {} Pixoltsgiinfo
+if {![dict get [::pixolt::sgi::examine [lindex $argv 0]] readable]} { error "examine does not take the card" }
 puts "pixolt::sgi [package present pixolt::sgi] [image width $img] x [image height $img] [string length [$img data -format sgi]]"
 exit

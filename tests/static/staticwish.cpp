@@ -24,6 +24,7 @@ int appInit(Tcl_Interp *interp) {
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return TCL_ERROR;
     registerStatic("Pixoltbase", Pixoltbase_Init, Pixoltbase_SafeInit);
     registerStatic("Pixoltsgi", Pixoltsgi_Init, Pixoltsgi_SafeInit);
+    registerStatic("Pixoltsgiinfo", Pixoltsgiinfo_Init, nullptr);
     return TCL_OK;
 }
 
