@@ -9,6 +9,7 @@
 #include "guard.h"
 #include "match.h"
 #include "names.h"
+#include "options.h"
 
 namespace pixolt {
 
@@ -112,8 +113,12 @@ RowsRead readEveryRow(SgiFile &file) {
 // The checks in the order Tk and the format make them: detection (the
 // header, what it promises after it, the photo's size), the open (the row
 // tables), the channel count, the rows.
+// What examine is asked for: the whole verdict, with or without alpha's,
+// or the header's part of it alone.
+enum class Depth { Rows, Opaque, Header };
+
 void judge(Tcl_Interp *interp, Tcl_Channel chan, SgiImage &header, int64_t size, const Subject &subject,
-           bool wantOpaque, Tcl_Obj *fields) {
+           Depth depth, Tcl_Obj *fields) {
     const SgiHeader &h = header.header;
     if (const Fault fault = checkImage(h, size - kSgiHeaderBlock, Extent::Pixels))
         return refuse(interp, fields, subject, [&] { readOpenError(interp, subject, fault); });
@@ -127,15 +132,16 @@ void judge(Tcl_Interp *interp, Tcl_Channel chan, SgiImage &header, int64_t size,
     }
     if (checkPictureChannels(h))
         return refuse(interp, fields, subject, [&] { channelCountError(interp, subject, h.zsize); });
+    if (depth == Depth::Header) return put(fields, "readable", Tcl_WideInt{1});
     const RowsRead read = readEveryRow(file);
     if (!read.whole)
         return refuse(interp, fields, subject,
                       [&] { damagedRowError(interp, subject, read.row, read.channel, read.fault); });
     put(fields, "readable", Tcl_WideInt{1});
-    if (wantOpaque) put(fields, "opaque", Tcl_WideInt{read.opaque ? 1 : 0});
+    if (depth == Depth::Opaque) put(fields, "opaque", Tcl_WideInt{read.opaque ? 1 : 0});
 }
 
-int examine(Tcl_Interp *interp, const char *fileName, bool wantOpaque) {
+int examine(Tcl_Interp *interp, const char *fileName, Depth depth) {
     ChannelGuard chan(Tcl_OpenFileChannel(interp, fileName, "r", 0));
     if (!chan) return TCL_ERROR;
     if (Tcl_SetChannelOption(interp, chan.get(), "-translation", "binary") != TCL_OK) return TCL_ERROR;
@@ -143,29 +149,60 @@ int examine(Tcl_Interp *interp, const char *fileName, bool wantOpaque) {
     unsigned char block[kSgiHeaderBlock] = {};
     const Tcl_Size got = Tcl_Read(chan.get(), reinterpret_cast<char *>(block), kSgiHeaderBlock);
     if (got < 0) return readOpenError(interp, subject, Fault::ofCall(Fault::ReadFailed));
-    // No magic: no SGI image at all.  A magic and less than a header: one cut short.
+    // No magic: no SGI image at all.  A magic and less than a header: one
+    // cut short, of which only the byte order is known.
     SgiImage image;
     if (got < 2 || !takeHeader(image, block)) return readOpenError(interp, subject, Fault::Magic);
-    if (got < kSgiHeaderBlock) return readOpenError(interp, subject, Fault::Cut);
+    if (got < kSgiHeaderBlock) {
+        Tcl_Obj *cut = Tcl_NewDictObj();
+        Tcl_IncrRefCount(cut);
+        put(cut, "order", text(hostIsLittleEndian() == (image.swapBytes != 0) ? "big-endian" : "little-endian"));
+        refuse(interp, cut, subject, [&] { readOpenError(interp, subject, Fault::Cut); });
+        Tcl_SetObjResult(interp, cut);
+        Tcl_DecrRefCount(cut);
+        return TCL_OK;
+    }
     const int64_t size = Tcl_Seek(chan.get(), 0, SEEK_END);
     if (size < 0) return readOpenError(interp, subject, Fault::ofCall(Fault::ReadFailed));
     const auto window = static_cast<int64_t>(ReadWindows::kMaxWindow);
     Tcl_SetChannelBufferSize(chan.get(), static_cast<int>(size < window ? size : window));
     Tcl_Obj *fields = headerFields(image);
     Tcl_IncrRefCount(fields);
-    judge(interp, chan.get(), image, size, subject, wantOpaque, fields);
+    judge(interp, chan.get(), image, size, subject, depth, fields);
     Tcl_SetObjResult(interp, fields);
     Tcl_DecrRefCount(fields);
     return TCL_OK;
 }
 
 int ExamineCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
-    const bool opaque = objc == 3 && std::strcmp(Tcl_GetString(objv[2]), "-opaque") == 0;
-    if (objc != 2 && !opaque) {
-        Tcl_WrongNumArgs(interp, 1, objv, "file ?-opaque?");
+    Depth depth = Depth::Rows;
+    if (objc == 3 && std::strcmp(Tcl_GetString(objv[2]), "-opaque") == 0) depth = Depth::Opaque;
+    else if (objc == 3 && std::strcmp(Tcl_GetString(objv[2]), "-header") == 0) depth = Depth::Header;
+    else if (objc != 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, "file ?-opaque|-header?");
         return TCL_ERROR;
     }
-    return guardedProc(interp, [&] { return examine(interp, Tcl_GetString(objv[1]), opaque); });
+    return guardedProc(interp, [&] { return examine(interp, Tcl_GetString(objv[1]), depth); });
+}
+
+// The settings a format object gives, as the format reads them.
+int OptionsCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+    if (objc != 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, "format");
+        return TCL_ERROR;
+    }
+    Tcl_Size count = 0;
+    Tcl_Obj **elements = nullptr;
+    if (Tcl_ListObjGetElements(interp, objv[1], &count, &elements) != TCL_OK) return TCL_ERROR;
+    FormatSettings settings{};
+    if (ParseFormatElements(interp, count, elements, settings) != TCL_OK) return TCL_ERROR;
+    Tcl_Obj *given = Tcl_NewDictObj();
+    put(given, "compression", text(settings.compression ? "rle" : "none"));
+    put(given, "verbose", Tcl_WideInt{settings.verbose});
+    put(given, "matte", Tcl_WideInt{settings.matte});
+    put(given, "grey", Tcl_WideInt{settings.grey});
+    Tcl_SetObjResult(interp, given);
+    return TCL_OK;
 }
 
 int ExtensionCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
@@ -195,6 +232,7 @@ int registerExamineCommands(Tcl_Interp *interp) {
     Tcl_CreateObjCommand(interp, "::pixolt::sgi::examine", ExamineCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "::pixolt::sgi::extension", ExtensionCmd, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "::pixolt::sgi::names", NamesCmd, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::pixolt::sgi::options", OptionsCmd, nullptr, nullptr);
     return TCL_OK;
 }
 

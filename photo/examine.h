@@ -9,7 +9,7 @@
 
 namespace pixolt {
 
-// ::pixolt::sgi::examine FILE ?-opaque?
+// ::pixolt::sgi::examine FILE ?-opaque|-header?
 //   A dict of the header's fields (order: big-endian or little-endian;
 //   storage, bpv, dimension, xsize, ysize, zsize, pixmin, pixmax, name) and
 //   readable: 1 when the format reads the whole file (Tk detects it, it
@@ -17,8 +17,15 @@ namespace pixolt {
 //   format's own words after `couldn't read sgi image "FILE": `, and
 //   errorcode, the code that read gives.  With -opaque, for a readable file,
 //   opaque: whether every alpha value is full (1 for files without alpha).
-//   A file that cannot be opened, or that is no SGI image at all (no magic,
-//   or a header cut short), is an error with the format's message and code.
+//   With -header, only what the header and the row tables tell: readable 1
+//   means that nothing there stands in the way (the rows are not read).
+//   A file cut inside its header has only order, readable 0 and why.  A file
+//   that cannot be opened, or that is no SGI image at all (no magic), is an
+//   error with the format's message and code.
+// ::pixolt::sgi::options FORMAT
+//   The settings a format object ("sgi -matte off ...") gives, as a dict
+//   (compression rle or none, verbose, matte, grey 0 or 1), or the
+//   format's own error for a bad one.
 // ::pixolt::sgi::extension NAME
 //   The extension of a file name by the rule of names.h ("" for none).
 // ::pixolt::sgi::names

@@ -78,7 +78,11 @@ int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, FormatSettings &setting
     Tcl_Size count = 0;
     Tcl_Obj **elements = nullptr;
     if (SplitList(interp, format, &count, &elements) != TCL_OK) return TCL_ERROR;
+    return ParseFormatElements(interp, count, elements, settings);
+}
 
+int ParseFormatElements(Tcl_Interp *interp, Tcl_Size count, Tcl_Obj *const *elements, FormatSettings &settings) {
+    setDefaults(settings);
     const char *values[kOptionCount];
     for (int i = 0; i < kOptionCount; ++i) values[i] = sgiOptions[i].defaultValue;
     // Element 0 is the format's name.

@@ -5,6 +5,7 @@
 #include <string>
 #include <tcl.h>
 
+#include "../module/tclsize.h"
 #include "../sgifile/image.h"
 
 namespace pixolt {
@@ -25,6 +26,9 @@ struct FormatSettings {
 // 0, matte 1, grey 0, and hold them on every failure before the values are
 // looked at.  On a bad option the message is in the interpreter result.
 int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, FormatSettings &settings);
+// The same for a format object's elements, split already (the tools'
+// entry, which has no base package, splits with Tcl itself).
+int ParseFormatElements(Tcl_Interp *interp, Tcl_Size count, Tcl_Obj *const *elements, FormatSettings &settings);
 // The same, for a caller that takes only the first three settings.
 int ParseFormatOpts(Tcl_Interp *interp, Tcl_Obj *format, int *compression, int *verbose,
                     int *matte);
