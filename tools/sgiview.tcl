@@ -9,35 +9,23 @@
 # the window holds, never what the zoomed picture would.
 
 namespace eval sgiview {
-    variable usage "usage: sgiview \[-geometry WxH+X+Y\] \[-display DISPLAY\] \[FILE|FOLDER\]..."
-    variable help "$usage
-
-Shows SGI pictures (.sgi .rgb .rgba .bw) over a checkerboard where they are
-transparent, with their header beside them: at 1:1, or fitted to the window
-when larger than the screen.  A folder shows a strip of thumbnails of every
-SGI file in it, made after the first picture is shown; click one to see it.
-The picture is read again whenever its file changes on disk, and a folder
-again when files come into it.  A damaged file shows the rows that could be
-read and says what is wrong in the status line.
-
-Keys: + or = zooms in (up to 32:1), - zooms out (down to what fits), f fits
-the picture to the window, 0 or 1 shows 1:1; the mouse wheel zooms about the
-pointer; drag with the first button, the arrow keys or the scrollbars to
-scroll; Page Down and Page Up (or the thumbnails) go through the files, Home
-and End to the first and the last; q quits.
-
-Tk's own options (-geometry, -display, -name, -sync, -colormap, -visual,
--use) go to Tk, as for wish; any other argument, after -- every one, is a
-file or folder."
-    variable zoom 1          ;# n > 0: n screen pixels a pixel; n < 0: one in -n pixels
+    variable usage "usage: sgiview \[-geometry WxH+X+Y\] \[-display DISPLAY\] \[FILE|FOLDER\]... (--help says more)"
+    variable zoom {1 1}      ;# p q: p screen pixels for q of the picture's
     variable maxZoom 32
+    # A fitted picture's scale is p/q with q at most this: the views between
+    # whole steps are made by zooming by p and subsampling by q.
+    variable maxDivisor 8
+    # Rows of the view made at a time at such a scale, which bound the
+    # picture zoomed by p that each takes.
+    variable bandRows 32
     variable files {}        ;# the files the window goes through
     variable folders {}      ;# the folders they came from, and when each was read
     variable current ""      ;# the file shown
     variable stamp ""        ;# its size and time when it was read
     variable pollMs 1000
     variable thumbSize 96
-    variable extensions {.sgi .rgb .rgba .bw .int .inta}
+    variable statusText ""   ;# the status line in full, elided to fit
+    variable pointerText ""  ;# the pixel under the pointer
     variable frames {}       ;# file -> the canvas tag of its thumbnail's frame
     variable thumbs {}       ;# file -> its thumbnail's photo
     variable pending {}      ;# files whose thumbnails are still to be made
@@ -46,37 +34,107 @@ file or folder."
     variable tagCount 0      ;# thumbnails made, each tagged file<n>
 }
 
-source [file join [file dirname [info script]] sgiheader.tcl]
+# Package folders that lie beside the tools, as the Windows zip unpacks
+# them, are found wherever it was unpacked; those on auto_path come first.
+lappend auto_path [file dirname [file normalize [info script]]]
 
-# What the header says, in the report's own words, or an error.
+proc sgiview::helpText {} {
+    variable usage
+    return "$usage
+
+Shows SGI pictures ([join [::pixolt::sgi::names]]) over a checkerboard
+where they are transparent, with their header beside them: at 1:1, or fitted
+to the window when larger than the screen.  A folder shows a strip of
+thumbnails of every SGI file in it, made after the first picture is shown;
+click one to see it.  With no file, an Open dialog asks for one.  The
+picture is read again whenever its file changes on disk, and a folder again
+when files come into it.  A damaged file shows the rows that could be read
+and says what is wrong in the status line; the status line also gives the
+pixel under the pointer.
+
+Keys: + or = zooms in (up to 32:1), - zooms out (down to what fits), f fits
+the picture to the window at any scale, 0 or 1 shows 1:1; the mouse wheel
+zooms about the pointer; drag with the first button, the arrow keys or the
+scrollbars to scroll; Page Down and Page Up (or the thumbnails) go through
+the files, Home and End to the first and the last; q, Escape or Control-q
+quits.
+
+Tk's own options (-geometry, -display, -name, -sync, -colormap, -visual,
+-use) go to Tk, as for wish; any other argument, after -- every one, is a
+file or folder.  --version gives the version."
+}
+
+# A name as the file it is: a name from the command line is a file, always,
+# also one that begins with ~, which Tcl 8.6 would take for a home folder.
+proc sgiview::asFile {name} {
+    if {[string match ~* $name]} { return ./$name }
+    return $name
+}
+
+# What the header says, in the report's own words, or an error; the
+# library reads it.
 proc sgiview::header {path} {
-    set fields [sgiheader::ofFile $path]
+    set fields [::pixolt::sgi::examine $path -header]
+    if {![dict exists $fields xsize]} { error "cut short" }
     dict with fields {
         return [list "Size in pixel" "$xsize x $ysize" "No. of channels" $zsize "Bytes per value" $bpv \
             Compression [expr {$storage == 1 ? "RLE" : "none"}] Name $name "Byte order" $order]
     }
 }
 
-# Why an SGI file cannot be read at all, as sgiconvert -info says it, or
-# "" (also for a file that is not SGI, whose reason Tk gives).
+# Why the format would not read an SGI file, as far as its header and row
+# tables tell, in the format's words; "" when nothing there stands in the
+# way, or when it is no SGI file (whose reason Tk gives).
 proc sgiview::problem {path} {
-    if {[catch {sgiheader::examineFile $path} examined]} { return "" }
-    return [dict get $examined problem]
+    if {![file isfile $path] || [catch {::pixolt::sgi::examine $path -header} fields]} { return "" }
+    if {[dict get $fields readable]} { return "" }
+    return [dict get $fields reason]
 }
 
-proc sgiview::isSgi {path} { return [sgiheader::isSgi $path] }
+proc sgiview::isSgi {path} {
+    return [expr {[file isfile $path] && ![catch {::pixolt::sgi::examine $path -header}]}]
+}
 
-# Every SGI file of a folder, by name: the known extensions, or the magic.
+# Every SGI file of a folder, by name (the library's SGI names) or by its
+# magic.  A folder that cannot be read is said so in the status line.
 proc sgiview::folderFiles {dir} {
     set out {}
-    foreach path [lsort -dictionary [glob -nocomplain -types f -directory $dir *]] {
-        variable extensions
-        if {[string tolower [file extension $path]] in $extensions || [isSgi $path]} { lappend out $path }
+    if {[catch {glob -nocomplain -types f -directory $dir *} paths]} {
+        lappend ::sgiview::unreadable $dir
+        return {}
+    }
+    foreach path [lsort -dictionary $paths] {
+        if {[::pixolt::sgi::extension $path] in [::pixolt::sgi::names] || [isSgi $path]} { lappend out $path }
     }
     return $out
 }
 
-proc sgiview::status {text} { .status configure -text $text }
+# The status line: the message, and the pixel under the pointer, the middle
+# of the line elided when it is wider than the window, never cut.
+proc sgiview::status {text} {
+    variable statusText $text
+    showStatus
+}
+
+proc sgiview::showStatus {} {
+    variable statusText
+    variable pointerText
+    set text [expr {$pointerText eq "" ? $statusText : "$statusText    $pointerText"}]
+    set width [expr {[winfo ismapped .status] ? [winfo width .status] - 8 : 0}]
+    .status configure -text [elide $text TkDefaultFont $width]
+}
+
+# Text that fits `width` pixels of a font: whole, or its middle left out.
+proc sgiview::elide {text font width} {
+    if {$width <= 0 || [font measure $font $text] <= $width} { return $text }
+    set head [expr {[string length $text] / 2}]
+    set tail $head
+    while {$head > 1 && [font measure $font "[string range $text 0 $head-1]\u2026[string range $text end-[expr {$tail - 1}] end]"] > $width} {
+        incr head -1
+        incr tail -1
+    }
+    return "[string range $text 0 $head-1]\u2026[string range $text end-[expr {$tail - 1}] end]"
+}
 
 proc sgiview::build {} {
     variable thumbSize
@@ -97,8 +155,9 @@ proc sgiview::build {} {
     grid .main.x x x -sticky ew
     grid columnconfigure .main 0 -weight 1
     grid rowconfigure .main 0 -weight 1
-    # A long message is cut at the window's edge, never widening the window.
+    # A long message is elided to the window's width, never widening it.
     ttk::label .status -anchor w -width 1
+    bind .status <Configure> sgiview::showStatus
     pack .strip -side top -fill x
     pack .status -side bottom -fill x
     pack .main -side top -fill both -expand 1
@@ -126,7 +185,9 @@ proc sgiview::bindKeys {} {
     bind . <Key-Left> {.main.view xview scroll -32 units}
     bind . <Key-Down> {.main.view yview scroll 32 units}
     bind . <Key-Up> {.main.view yview scroll -32 units}
-    bind . <Key-q> exit
+    foreach key {<Key-q> <Key-Escape> <Control-Key-q>} { bind . $key exit }
+    bind .main.view <Motion> {sgiview::pointAt %x %y}
+    bind .main.view <Leave> {sgiview::pointAt "" ""}
     bind .main.view <MouseWheel> {sgiview::zoomBy [expr {%D > 0 ? 1 : -1}] %x %y}
     bind .main.view <Button-4> {sgiview::zoomBy 1 %x %y}
     bind .main.view <Button-5> {sgiview::zoomBy -1 %x %y}
@@ -150,15 +211,14 @@ proc sgiview::emptyPhoto {photo} {
     $photo blank
 }
 
-# The zoomed picture's size, as Tk's copy makes it: w times the zoom, or w
-# over the subsample rounded up.
+# The zoomed picture's size, as Tk's copies make it: w zoomed by p, then
+# subsampled by q, rounded up.
 proc sgiview::zoomedSize {} {
     variable zoom
+    lassign $zoom p q
     set w [image width sgiviewPicture]
     set h [image height sgiviewPicture]
-    if {$zoom > 0} { return [list [expr {$w * $zoom}] [expr {$h * $zoom}]] }
-    set s [expr {-$zoom}]
-    return [list [expr {($w + $s - 1) / $s}] [expr {($h + $s - 1) / $s}]]
+    return [list [expr {($w * $p + $q - 1) / $q}] [expr {($h * $p + $q - 1) / $q}]]
 }
 
 # The view's size: as the window has it, or as asked for until it is mapped.
@@ -200,11 +260,13 @@ proc sgiview::scheduleRender {} {
 }
 
 # Fills the view's photo with the part of the zoomed picture in sight, and
-# the checkerboard under it.
+# the checkerboard under it.  Pixel j of the zoomed picture is the
+# picture's pixel floor(j q / p), as a zoom by p and a subsample by q give it.
 proc sgiview::render {} {
     variable rendering 0
     variable zoom
     variable origin
+    lassign $zoom p q
     lassign [zoomedSize] w h
     lassign [viewSize] vw vh
     lassign $origin ox oy
@@ -216,20 +278,22 @@ proc sgiview::render {} {
     emptyPhoto sgiviewShown
     emptyPhoto sgiviewChecker
     if {$x1 <= $x0 || $y1 <= $y0} return
-    if {$zoom > 0} {
+    if {$q == 1} {
         # Whole zoomed pixels: from the source pixel the view starts in.
-        set sx0 [expr {$x0 / $zoom}]
-        set sy0 [expr {$y0 / $zoom}]
-        set sx1 [expr {($x1 + $zoom - 1) / $zoom}]
-        set sy1 [expr {($y1 + $zoom - 1) / $zoom}]
-        sgiviewShown copy sgiviewPicture -from $sx0 $sy0 $sx1 $sy1 -zoom $zoom
-        set at [list [expr {$ox + $sx0 * $zoom}] [expr {$oy + $sy0 * $zoom}]]
-    } else {
-        set s [expr {-$zoom}]
+        set sx0 [expr {$x0 / $p}]
+        set sy0 [expr {$y0 / $p}]
+        set sx1 [expr {($x1 + $p - 1) / $p}]
+        set sy1 [expr {($y1 + $p - 1) / $p}]
+        sgiviewShown copy sgiviewPicture -from $sx0 $sy0 $sx1 $sy1 -zoom $p
+        set at [list [expr {$ox + $sx0 * $p}] [expr {$oy + $sy0 * $p}]]
+    } elseif {$p == 1} {
         set pw [image width sgiviewPicture]
         set ph [image height sgiviewPicture]
-        sgiviewShown copy sgiviewPicture -from [expr {$x0 * $s}] [expr {$y0 * $s}] \
-            [expr {min($pw, $x1 * $s)}] [expr {min($ph, $y1 * $s)}] -subsample $s
+        sgiviewShown copy sgiviewPicture -from [expr {$x0 * $q}] [expr {$y0 * $q}] \
+            [expr {min($pw, $x1 * $q)}] [expr {min($ph, $y1 * $q)}] -subsample $q
+        set at [list [expr {$ox + $x0}] [expr {$oy + $y0}]]
+    } else {
+        renderFraction $x0 $y0 $x1 $y1
         set at [list [expr {$ox + $x0}] [expr {$oy + $y0}]]
     }
     sgiviewChecker copy sgiviewTile -to 0 0 [image width sgiviewShown] [image height sgiviewShown]
@@ -237,8 +301,41 @@ proc sgiview::render {} {
     .main.view coords checker {*}$at
 }
 
-# Zooms to a level, keeping the picture's point at view position (vx, vy)
-# where it is (the view's centre when not given).
+# The view at a scale p/q between whole steps, a band of rows at a time:
+# the band's part of the picture zoomed by p, then subsampled by q into place.
+proc sgiview::renderFraction {x0 y0 x1 y1} {
+    variable zoom
+    variable bandRows
+    lassign $zoom p q
+    set sx0 [expr {$x0 * $q / $p}]
+    set sx1 [expr {($x1 - 1) * $q / $p + 1}]
+    set band [image create photo]
+    for {set y $y0} {$y < $y1} {incr y $bandRows} {
+        set yEnd [expr {min($y1, $y + $bandRows)}]
+        set sy0 [expr {$y * $q / $p}]
+        set sy1 [expr {($yEnd - 1) * $q / $p + 1}]
+        emptyPhoto $band
+        $band copy sgiviewPicture -from $sx0 $sy0 $sx1 $sy1 -zoom $p
+        # Where the band's first view pixel lies in the zoomed band.
+        set fx [expr {$x0 * $q - $sx0 * $p}]
+        set fy [expr {$y * $q - $sy0 * $p}]
+        set tx [expr {min([image width $band], $fx + ($x1 - $x0) * $q)}]
+        set ty [expr {min([image height $band], $fy + ($yEnd - $y) * $q)}]
+        sgiviewShown copy $band -from $fx $fy $tx $ty -subsample $q -to 0 [expr {$y - $y0}]
+    }
+    image delete $band
+}
+
+# A zoom: a whole level n (n screen pixels a pixel, or for n < 0 one screen
+# pixel for -n of the picture's), or a scale as p q.
+proc sgiview::asScale {z} {
+    if {[llength $z] == 2} { return $z }
+    if {$z > 0} { return [list $z 1] }
+    return [list 1 [expr {-$z}]]
+}
+
+# Zooms to a level or scale, keeping the picture's point at view position
+# (vx, vy) where it is (the view's centre when not given).
 proc sgiview::setZoom {z {vx ""} {vy ""}} {
     variable zoom
     variable origin
@@ -250,7 +347,7 @@ proc sgiview::setZoom {z {vx ""} {vy ""}} {
     set old [scale $zoom]
     set px [expr {([.main.view canvasx $vx] - $ox) / $old}]
     set py [expr {([.main.view canvasy $vy] - $oy) / $old}]
-    set zoom $z
+    set zoom [asScale $z]
     layout
     lassign $origin ox oy
     set new [scale $zoom]
@@ -260,8 +357,11 @@ proc sgiview::setZoom {z {vx ""} {vy ""}} {
     scheduleRender
 }
 
-# Screen pixels per picture pixel at a zoom level.
-proc sgiview::scale {z} { return [expr {$z > 0 ? double($z) : 1.0 / -$z}] }
+# Screen pixels per picture pixel.
+proc sgiview::scale {z} {
+    lassign [asScale $z] p q
+    return [expr {double($p) / $q}]
+}
 
 proc sgiview::scrollTo {left top w h} {
     lassign [viewSize] vw vh
@@ -271,28 +371,77 @@ proc sgiview::scrollTo {left top w h} {
     .main.view yview moveto [expr {max(0.0, min(double($top), $sh - $vh)) / $sh}]
 }
 
-# The smallest zoom worth having: the whole picture in sight, at most 1:1.
+# The largest scale at which the whole picture is in sight: a whole number
+# up to 32:1, else the largest p/q below 1 with q up to maxDivisor, else 1:q.
 proc sgiview::fitZoom {} {
+    variable maxZoom
+    variable maxDivisor
     lassign [viewSize] vw vh
     set w [expr {max([image width sgiviewPicture], 1)}]
     set h [expr {max([image height sgiviewPicture], 1)}]
-    set z [expr {min($vw / $w, $vh / $h)}]
-    if {$z >= 1} { return [expr {min($z, $::sgiview::maxZoom)}] }
-    return [expr {-max(($w + $vw - 1) / $vw, ($h + $vh - 1) / $vh)}]
+    set whole [expr {min($vw / $w, $vh / $h)}]
+    if {$whole >= 1} { return [list [expr {min($whole, $maxZoom)}] 1] }
+    set best [list 1 [expr {max(($w + $vw - 1) / $vw, ($h + $vh - 1) / $vh)}]]
+    for {set q 2} {$q <= $maxDivisor} {incr q} {
+        for {set p [expr {$q - 1}]} {$p >= 1} {incr p -1} {
+            # Fits when the zoomed size, rounded up as Tk rounds it, does.
+            if {($w * $p + $q - 1) / $q <= $vw && ($h * $p + $q - 1) / $q <= $vh} {
+                if {double($p) / $q > [scale $best]} { set best [list $p $q] }
+                break
+            }
+        }
+    }
+    return $best
 }
 
 proc sgiview::fit {} { setZoom [fitZoom] }
 
-# Zoom levels go ... 1/3 1/2 1 2 3 ... up to 32:1, and down to the fit or 1:1.
+# Zoom levels go ... 1:3 1:2 1:1 2:1 3:1 ... up to 32:1, and down to the
+# fit or 1:1; from a fitted scale between two levels, to the next one.
 proc sgiview::zoomBy {step {vx ""} {vy ""}} {
     variable zoom
     variable maxZoom
-    set level [expr {$zoom > 0 ? $zoom - 1 : $zoom + 1}]
-    incr level $step
-    set z [expr {$level >= 0 ? $level + 1 : $level - 1}]
-    set lowest [expr {min([fitZoom], 1)}]
-    if {$z > $maxZoom || ([scale $z] < [scale $lowest] && $step < 0)} return
+    set now [scale $zoom]
+    set lowest [expr {min([scale [fitZoom]], 1.0)}]
+    if {$step > 0} {
+        set z [expr {$now >= 1 ? int(floor($now + 1e-9)) + 1 : -int(ceil(1.0 / $now - 1e-9)) + 1}]
+        if {$z == 0 || $z == -1} { set z 1 }
+        if {$z > $maxZoom} return
+    } else {
+        set z [expr {$now > 1 ? int(ceil($now - 1e-9)) - 1 : -(int(floor(1.0 / $now + 1e-9)) + 1)}]
+        if {$z == 0} { set z -2 }
+        if {[scale $z] < $lowest - 1e-9} {
+            # Not below what fits: the fit itself, if it is lower than now.
+            if {$lowest < $now - 1e-9} { setZoom [fitZoom] $vx $vy }
+            return
+        }
+    }
     setZoom $z $vx $vy
+}
+
+# The picture's pixel under view position (vx, vy), in the status line.
+proc sgiview::pointAt {vx vy} {
+    variable pointerText ""
+    variable origin
+    variable zoom
+    if {$vx ne "" && [image width sgiviewPicture] > 0} {
+        lassign $origin ox oy
+        lassign $zoom p q
+        set x [expr {int(floor(([.main.view canvasx $vx] - $ox) * $q / $p))}]
+        set y [expr {int(floor(([.main.view canvasy $vy] - $oy) * $q / $p))}]
+        if {$x >= 0 && $y >= 0 && $x < [image width sgiviewPicture] && $y < [image height sgiviewPicture]} {
+            set pointerText "$x, $y: [pixelText $x $y]"
+        }
+    }
+    showStatus
+}
+
+# A pixel's red, green, blue and alpha: Tk 9 gives alpha; Tk 8.6 tells
+# only whether the pixel is fully transparent.
+proc sgiview::pixelText {x y} {
+    if {![catch {sgiviewPicture get $x $y -withalpha} rgba]} { return "rgba $rgba" }
+    set rgb [sgiviewPicture get $x $y]
+    return "rgb $rgb[expr {[sgiviewPicture transparency get $x $y] ? " (transparent)" : ""}]"
 }
 
 proc sgiview::updateInfo {} {
@@ -305,7 +454,7 @@ proc sgiview::updateInfo {} {
         if {![catch {header $current} fields]} {
             foreach {label value} $fields { .main.info insert end [format "%-16s %s\n" $label: $value] }
         }
-        .main.info insert end [format "\n%-16s %s\n" Zoom: [expr {$zoom > 0 ? "$zoom:1" : "1:[expr {-$zoom}]"}]]
+        .main.info insert end [format "\n%-16s %s\n" Zoom: [join $zoom :]]
     }
     .main.info configure -state disabled
 }
@@ -336,11 +485,13 @@ proc sgiview::show {path {first 0}} {
     variable stamp [stampOf $path]
     wm title . "sgiview: [file tail $path]"
     emptyPhoto sgiviewPicture
-    if {[catch {sgiviewPicture read $path -format sgi} message options]} {
-        # The format names a damaged row itself; a file it does not take
-        # at all Tk calls unrecognised, where the header says why.
-        set problem [expr {[lindex [dict get $options -errorcode] 0] eq "PIXOLT" ? "" : [problem $path]}]
-        status [expr {$problem eq "" ? $message : "[file tail $path]: cannot be read: $problem"}]
+    # What the header and the tables already refuse, the library says
+    # without reading; the format names a damaged row itself.
+    set problem [problem $path]
+    if {$problem ne ""} {
+        status "[file tail $path]: cannot be read: $problem"
+    } elseif {[catch {sgiviewPicture read $path -format sgi} message]} {
+        status $message
     } else {
         status "[file tail $path]: [image width sgiviewPicture] x [image height sgiviewPicture]"
     }
@@ -353,7 +504,7 @@ proc sgiview::show {path {first 0}} {
         queueThumbnail $path
     } else {
         # A picture larger than the view comes fitted to it, else at 1:1.
-        setZoom [expr {[fitZoom] < 1 ? [fitZoom] : 1}] 0 0
+        setZoom [expr {[scale [fitZoom]] < 1 ? [fitZoom] : 1}] 0 0
     }
     markThumbnail
 }
@@ -521,7 +672,7 @@ proc sgiview::nextThumbnail {} {
     if {[dict exists $thumbs $path]} {
         set thumb [dict get $thumbs $path]
         set full [image create photo]
-        catch {$full read $path -format sgi}
+        if {[problem $path] eq ""} { catch {$full read $path -format sgi} }
         set side [expr {max([image width $full], [image height $full], 1)}]
         emptyPhoto $thumb
         $thumb copy $full -subsample [expr {max(1, ($side + $thumbSize - 1) / $thumbSize)}]
@@ -547,16 +698,19 @@ proc sgiview::markThumbnail {} {
 }
 
 # The first picture is shown as soon as it is read; the thumbnails follow.
+# A folder that cannot be read is said so; the others are shown.
 proc sgiview::openAll {args} {
     variable files {}
     variable folders {}
     variable current ""
+    variable unreadable {}
     foreach arg $args {
-        if {[file isdirectory $arg]} {
-            lappend files {*}[folderFiles $arg]
-            dict set folders $arg [file mtime $arg]
+        set path [asFile $arg]
+        if {[file isdirectory $path]} {
+            lappend files {*}[folderFiles $path]
+            if {![catch {file mtime $path} time]} { dict set folders $path $time }
         } else {
-            lappend files $arg
+            lappend files $path
         }
     }
     thumbnails
@@ -565,13 +719,24 @@ proc sgiview::openAll {args} {
     } else {
         status [expr {[llength $args] ? "no SGI files in [join $args {, }]" : "no file given"}]
     }
+    if {[llength $unreadable]} {
+        status "[join [lmap dir $unreadable {string cat \" $dir \"}] {, }]: cannot be read; [.status cget -text]"
+    }
+}
+
+# With no file named, Tk's own Open dialog asks for one: the file, or "".
+proc sgiview::askForFile {} {
+    set types [list [list "SGI images" [::pixolt::sgi::names]] {"All files" *}]
+    return [tk_getOpenFile -title "sgiview: open an SGI picture" -filetypes $types]
 }
 
 # An error that escapes goes to the status line, never to a dialog.
 proc bgerror {message} { catch {sgiview::status "error: $message"} }
 
-# Tk's own options, as wish takes them: those that take a value, and -sync.
-proc sgiview::splitTkOptions {arguments} {
+# Tk's own options, as wish takes them: those that take a value, and
+# -sync.  Any other option is not one: unless a file of that name exists
+# (or it follows --), it is refused, as is a Tk option without its value.
+proc sgiview::splitArguments {arguments} {
     set tk {}
     set ours {}
     for {set i 0} {$i < [llength $arguments]} {incr i} {
@@ -580,10 +745,13 @@ proc sgiview::splitTkOptions {arguments} {
             lappend ours {*}[lrange $arguments [incr i] end]
             break
         }
-        if {$a in {-colormap -display -geometry -name -use -visual} && $i + 1 < [llength $arguments]} {
+        if {$a in {-colormap -display -geometry -name -use -visual}} {
+            if {$i + 1 >= [llength $arguments]} { usageError "$a needs a value" }
             lappend tk $a [lindex $arguments [incr i]]
         } elseif {$a eq "-sync"} {
             lappend tk $a
+        } elseif {[string match -?* $a] && ![file exists [asFile $a]]} {
+            usageError "unknown option \"$a\""
         } else {
             lappend ours $a
         }
@@ -591,23 +759,50 @@ proc sgiview::splitTkOptions {arguments} {
     return [list $tk $ours]
 }
 
+# A command line that cannot be taken: one line on standard error, status 2.
+proc sgiview::usageError {message} {
+    variable usage
+    catch {puts stderr "sgiview: $message; $usage"}
+    exit 2
+}
+
+proc sgiview::version {} {
+    if {[catch {package require pixolt::sgiinfo} version]} {
+        catch {puts stderr "sgiview: cannot load the sgi library (pixolt::sgi): $version"}
+        exit 1
+    }
+    return $version
+}
+
 proc sgiview::main {arguments} {
-    variable help
+    # Help and the version need neither Tk nor a display.
     if {"--help" in $arguments || "-help" in $arguments} {
-        puts "$help\n\nsgiview of [sgiheader::packageVersion]"
+        set version [version]
+        if {[catch {puts "[helpText]\n\nsgiview of pixolt::sgi $version"}]} { exit 141 }
         exit 0
     }
-    lassign [splitTkOptions $arguments] ::argv arguments
+    if {"--version" in $arguments} {
+        if {[catch {puts "sgiview of pixolt::sgi [version]"}]} { exit 141 }
+        exit 0
+    }
+    lassign [splitArguments $arguments] ::argv arguments
     if {[catch {package require Tk} message]} {
         if {![info exists ::env(DISPLAY)] && "-display" ni $::argv} {
             set message "no X display: sgiview shows a window, set DISPLAY to the display to show it on"
         }
-        puts stderr "sgiview: cannot start Tk: $message"
+        catch {puts stderr "sgiview: cannot start Tk: $message"}
         exit 1
     }
     if {[catch {package require pixolt::sgi} message]} {
-        puts stderr "sgiview: cannot load the sgi format: $message"
+        catch {puts stderr "sgiview: cannot load the sgi format: $message"}
         exit 1
+    }
+    if {![llength $arguments]} {
+        wm withdraw .
+        set chosen [askForFile]
+        if {$chosen eq ""} { exit 0 }
+        wm deiconify .
+        set arguments [list $chosen]
     }
     build
     openAll {*}$arguments
