@@ -44,6 +44,9 @@ proc emitTo {chan text {newline 1}} {
     }
 }
 
+# The reason a Tcl error message ends with, after its last ": ".
+proc reasonOf {message} { return [string trim [lindex [split $message :] end]] }
+
 proc say {line} {
     # Standard error that cannot be written to leaves nothing else to say.
     if {[catch {emitTo stderr "sgiconvert: $line"}]} quitQuietly
@@ -237,7 +240,7 @@ proc checkArguments {inputs} {
         if {[file exists $dir] && ![file isdirectory $dir]} { fail "\"$opt(-o)\": not a folder" }
         if {!$opt(-r) && ![file isdirectory $dir]} { fail "\"$opt(-o)\": no such folder (-r makes it)" }
         # A tree's output folder is made as cp -r makes it.
-        if {$opt(-r) && [catch {file mkdir $dir} message]} { fail "cannot make \"$opt(-o)\": [lindex [split $message :] end]" }
+        if {$opt(-r) && [catch {file mkdir $dir} message]} { fail "cannot make \"$opt(-o)\": [reasonOf $message]" }
         return
     }
     if {[llength $inputs] != 2} { usageError "give IN and OUT, or -o DIR" }
@@ -271,7 +274,7 @@ proc temporaryFile {what} {
     if {[catch {file tempfile path} chan]} {
         set where [expr {[info exists ::env(TMPDIR)] && $::env(TMPDIR) ne "" ?
             "\"$::env(TMPDIR)\", the folder TMPDIR names" : "the temporary folder"}]
-        fail "cannot keep $what: no file can be made in $where ([lindex [split $chan :] end])"
+        fail "cannot keep $what: no file can be made in $where ([reasonOf $chan])"
     }
     watchFile $path
     return [list $chan $path]
@@ -308,7 +311,7 @@ proc treeFiles {dir shownDir {below ""}} {
         set files [lsort [glob -nocomplain -directory $here -types f *]]
         set folders [lsort [glob -nocomplain -directory $here -types d *]]
     } message]} {
-        lappend ::planNotes "\"$shown\": a folder that cannot be read ([lindex [split $message :] end]), not converted"
+        lappend ::planNotes "\"$shown\": a folder that cannot be read ([reasonOf $message]), not converted"
         return {}
     }
     foreach path $files {
@@ -453,7 +456,7 @@ proc printInfo {in} {
     set path [sourceOf $in]
     if {$in ne "-"} { checkReadable $in $path }
     if {[catch {::pixolt::sgi::examine $path} fields]} {
-        if {[string match "couldn't open*" $fields]} { error "\"$in\": cannot be read: [lindex [split $fields :] end]" }
+        if {[string match "couldn't open*" $fields]} { error "\"$in\": cannot be read: [reasonOf $fields]" }
         error "\"$in\": not an SGI image"
     }
     if {![dict exists $fields xsize]} { error "\"$in\": cannot be read: [dict get $fields reason]" }
@@ -503,7 +506,7 @@ proc copyToStdout {path} {
     file delete $path
     if {!$failed} { return "" }
     if {[isBrokenPipe $message]} quitQuietly
-    return "cannot write standard output: [lindex [split $message :] end]"
+    return "cannot write standard output: [reasonOf $message]"
 }
 
 proc emit {job result} {
@@ -868,7 +871,7 @@ proc writeFile {job img facts} {
     set target [linkTarget $to]
     set folder [file dirname $target]
     if {$::opt(-r)} {
-        if {[catch {file mkdir $folder} message]} { error "cannot write \"$out\": [lindex [split $message :] end]" }
+        if {[catch {file mkdir $folder} message]} { error "cannot write \"$out\": [reasonOf $message]" }
     }
     if {![file isdirectory $folder]} {
         set what [expr {[file exists $folder] ? "is not a folder" : "does not exist"}]

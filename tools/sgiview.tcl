@@ -71,6 +71,14 @@ proc sgiview::asFile {name} {
     return $name
 }
 
+# A file's name as the user sees it: Tcl 8.6 gives the tail of ./~name as
+# ./~name, so that it is never read as a home folder.
+proc sgiview::nameOf {path} {
+    set tail [file tail $path]
+    if {[string match ./~* $tail]} { return [string range $tail 2 end] }
+    return $tail
+}
+
 # What the header says, in the report's own words, or an error; the
 # library reads it.
 proc sgiview::header {path} {
@@ -450,7 +458,7 @@ proc sgiview::updateInfo {} {
     .main.info configure -state normal
     .main.info delete 1.0 end
     if {$current ne ""} {
-        .main.info insert end "[file tail $current]\n\n"
+        .main.info insert end "[nameOf $current]\n\n"
         if {![catch {header $current} fields]} {
             foreach {label value} $fields { .main.info insert end [format "%-16s %s\n" $label: $value] }
         }
@@ -483,17 +491,17 @@ proc sgiview::show {path {first 0}} {
     set again [expr {$path eq $current}]
     set current $path
     variable stamp [stampOf $path]
-    wm title . "sgiview: [file tail $path]"
+    wm title . "sgiview: [nameOf $path]"
     emptyPhoto sgiviewPicture
     # What the header and the tables already refuse, the library says
     # without reading; the format names a damaged row itself.
     set problem [problem $path]
     if {$problem ne ""} {
-        status "[file tail $path]: cannot be read: $problem"
+        status "[nameOf $path]: cannot be read: $problem"
     } elseif {[catch {sgiviewPicture read $path -format sgi} message]} {
         status $message
     } else {
-        status "[file tail $path]: [image width sgiviewPicture] x [image height sgiviewPicture]"
+        status "[nameOf $path]: [image width sgiviewPicture] x [image height sgiviewPicture]"
     }
     if {$first} { sizeWindow }
     if {$again} {
@@ -578,7 +586,7 @@ proc sgiview::removeFile {path} {
             emptyPhoto sgiviewPicture
             updateInfo
             scheduleRender
-            status "[file tail $path] is gone"
+            status "[nameOf $path] is gone"
         }
     }
 }
@@ -609,7 +617,7 @@ proc sgiview::addThumbnail {path} {
     set tag file[incr tagCount]
     .strip.c create image [expr {$thumbSize / 2}] 4 -anchor n -image $thumb -tags [list thumb $tag]
     .strip.c create text [expr {$thumbSize / 2}] [expr {$thumbSize + 8}] -anchor n \
-        -text [label [file tail $path]] -font TkSmallCaptionFont -tags $tag
+        -text [label [nameOf $path]] -font TkSmallCaptionFont -tags $tag
     .strip.c create rectangle 0 2 $thumbSize [expr {$thumbSize + 6}] -outline "" -tags [list frame $tag frame$tag]
     .strip.c bind $tag <Button-1> [list sgiview::show $path]
     dict set frames $path frame$tag
@@ -704,6 +712,7 @@ proc sgiview::openAll {args} {
     variable folders {}
     variable current ""
     variable unreadable {}
+    variable pointerText ""
     foreach arg $args {
         set path [asFile $arg]
         if {[file isdirectory $path]} {
