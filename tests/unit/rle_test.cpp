@@ -112,6 +112,9 @@ TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
         {"repeat value missing", {0x03}, 8, kRleNoTerminator},
         {"nothing at all", {}, 8, kRleNoTerminator},
     };
+    // Every unpacker the reader takes: 1-byte packets into 16-bit values,
+    // into bytes with the reader's padding, and 2-byte packets (the same
+    // packets, each unit widened) into their values' high bytes.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Exact-size heap copies, so that AddressSanitizer sees any stray access.
@@ -119,6 +122,15 @@ TEST(RleExpand, DamagedRowsFailWithoutLeavingTheirBuffers) {
         std::copy(c.packed.begin(), c.packed.end(), packed.get());
         auto values = std::make_unique<uint16_t[]>(c.capacity);
         EXPECT_EQ(image_rle_expand(packed.get(), c.packed.size(), 1, values.get(), c.capacity, 2), c.result);
+        // The padded one may read and write kRlePadding past its bytes, no further.
+        auto paddedIn = std::make_unique<uint8_t[]>(c.packed.size() + kRlePadding);
+        std::copy(c.packed.begin(), c.packed.end(), paddedIn.get());
+        auto paddedOut = std::make_unique<uint8_t[]>(c.capacity + kRlePadding);
+        EXPECT_EQ(image_rle_expand_padded(paddedIn.get(), c.packed.size(), paddedOut.get(), c.capacity), c.result);
+        auto units = std::make_unique<uint16_t[]>(c.packed.size() + 1);
+        std::copy(c.packed.begin(), c.packed.end(), units.get());
+        auto high = std::make_unique<uint8_t[]>(c.capacity);
+        EXPECT_EQ(image_rle_expand_high(units.get(), c.packed.size(), high.get(), c.capacity), c.result);
     }
     U8 ok = {0x04, 7, 0};
     U16 room(4 + 3);

@@ -179,6 +179,35 @@ TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
     EXPECT_EQ(row, (Bytes{1, 2, 3, 4}));
 }
 
+// A verbatim file whose end falls about row 1's bytes (512 + 4 to 512 + 8):
+// from one byte before the row's start to its end.
+TEST(ReadChannel, VerbatimRowsAtTheFilesEnd) {
+    const HeaderFields f{.dimension = 2, .xsize = 4, .ysize = 3};
+    const Bytes whole = verbatimFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    struct Case {
+        const char *what;
+        size_t size;
+        Fault::Reason reason;
+    };
+    const Case cases[] = {
+        {"the file ends before the row's start", 512 + 3, Fault::StartPastEnd},
+        {"the file ends at the row's start", 512 + 4, Fault::StartPastEnd},
+        {"the file ends one byte into the row", 512 + 5, Fault::FileEndsInside},
+        {"the file ends one byte short of the row's end", 512 + 7, Fault::FileEndsInside},
+        {"the file ends with the row", 512 + 8, Fault::NoFault},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenReader r(Bytes(whole.begin(), whole.begin() + static_cast<long>(c.size)));
+        int ok;
+        Fault fault;
+        const Bytes row = r.read(0, 1, 1, 4, &ok, &fault);
+        EXPECT_EQ(fault, c.reason);
+        EXPECT_EQ(ok, c.reason == Fault::NoFault ? 1 : 0);
+        EXPECT_EQ(row, c.reason == Fault::NoFault ? (Bytes{5, 6, 7, 8}) : untouched(4));
+    }
+}
+
 TEST(ReadChannel, RefusesWhatItCannotRead) {
     const Bytes b = verbatimFile({.dimension = 3, .xsize = 2, .ysize = 1, .zsize = 1}, {1, 2});
     OpenReader r(b);

@@ -119,6 +119,13 @@ TEST(Putrow, RewrittenRowIsAppendedAndCountedAsWasted) {
     EXPECT_EQ(w.image.rowStart[1], 528u + 7);
     EXPECT_EQ(w.image.rowLength[1], 7);
     EXPECT_EQ(w.image.header.wastedBytes, 7u);
+    // Every earlier copy counts: two rewrites waste both (7 bytes, then 2).
+    uint16_t flat[] = {5, 5, 5};
+    ASSERT_EQ(putrow(w.image, flat, 1, 0), 3);
+    EXPECT_EQ(w.image.rowLength[1], 3);
+    EXPECT_EQ(w.image.header.wastedBytes, 14u);
+    ASSERT_EQ(putrow(w.image, row, 1, 0), 3);
+    EXPECT_EQ(w.image.header.wastedBytes, 17u);
 }
 
 TEST(Putrow, TwoBytePacketsAreBigEndianInTheFile) {
