@@ -805,17 +805,17 @@ proc writePgm {img path} {
     }
 }
 
-# Whether every alpha value of the picture is full: known from the input's
-# format, or from its own SGI file; else from a file written with alpha
-# (`probe`), which the caller may keep.
+# Whether every alpha value of the picture is full, and whether `probe` was
+# written to learn it: known from the input's format, or from its own SGI
+# file; else from a file written with alpha (`probe`), which the caller may keep.
 proc isOpaque {job facts img probe} {
-    if {[dict get $facts opaque]} { return 1 }
+    if {[dict get $facts opaque]} { return {1 0} }
     set sgi [dict get $facts sgi]
     if {$sgi ne "" && $::opt(-matte) ne "0"} {
-        return [dict get [::pixolt::sgi::examine [dict get $job from] -opaque] opaque]
+        return [list [dict get [::pixolt::sgi::examine [dict get $job from] -opaque] opaque] 0]
     }
     $img write $probe -format [sgiOptions .rgba 1]
-    return [dict get [::pixolt::sgi::examine $probe -opaque] opaque]
+    return [list [dict get [::pixolt::sgi::examine $probe -opaque] opaque] 1]
 }
 
 # Writes the photo to path in the output's format.  An SGI output whose
@@ -830,11 +830,13 @@ proc writePicture {job img path ext facts} {
     set matte $::opt(-matte)
     if {$matte eq "" && $ext in {.rgb .int}} {
         # A probe with alpha is the output itself when it has transparency.
-        if {![isOpaque $job $facts $img $path]} return
-        set matte 0
+        lassign [isOpaque $job $facts $img $path] opaque probed
+        if {!$opaque && $probed} return
+        set matte [expr {!$opaque}]
     }
     if {$matte eq "" && $ext eq ".bw"} {
-        if {![isOpaque $job $facts $img $path.probe]} {
+        lassign [isOpaque $job $facts $img $path.probe] opaque
+        if {!$opaque} {
             lappend ::jobNotes "\"[dict get $job in]\": its alpha is dropped, as .bw holds grey alone (-matte 1 keeps it)"
         }
         file delete $path.probe
