@@ -862,7 +862,8 @@ proc keepAttributes {from to} {
 proc isWriteProtected {path} {
     if {![file isfile $path]} { return 0 }
     if {![file writable $path]} { return 1 }
-    return [expr {$::tcl_platform(platform) eq "unix" && ([file attributes $path -permissions] & 0222) == 0}]
+    # The mode as Tcl gives it is octal (00444 in 8.6, 0o444 in 9); so is 0o222.
+    return [expr {$::tcl_platform(platform) eq "unix" && ([file attributes $path -permissions] & 0o222) == 0}]
 }
 
 # Writes beside the output first and renames it into place only when it is
