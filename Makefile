@@ -18,9 +18,15 @@
 #                 6. make test-windows: Windows x86-64 under Wine for
 #                    Tcl/Tk 8.6 and 9 (build-windows/, build-windows-tk9/,
 #                    ci/test-windows), the Windows zip tested as a user has it
+#                 7. make test-wheel: the Python wheels for Linux and Windows
+#                    installed and used as a tkinter user has them, offline
+#                    (ci/test-wheel)
 #               PIXOLT_SKIP_TK9=1, PIXOLT_SKIP_CROSS=1, PIXOLT_SKIP_WINDOWS=1
 #               leave a tier out of test-all and say so
 # make dist     writes the release tarball dist/pixoltsgi-VERSION.tar.gz
+# make wheel    writes the Python wheel for Linux x86-64 (Tcl/Tk 8.6 and 9,
+#               manylinux2014): dist/pixolt_sgi-VERSION-py3-none-manylinux_2_17_x86_64.manylinux2014_x86_64.whl
+# make wheel-windows  writes dist/pixolt_sgi-VERSION-py3-none-win_amd64.whl
 # make dist-windows  writes the Windows zip
 #               dist/pixoltsgi-VERSION-windows-x86_64.zip (both packages
 #               for Tcl/Tk 8.6 and 9, the tools as Tcl scripts)
@@ -45,7 +51,10 @@ FUZZ_SECONDS ?= 60
 # Tests never read the runner's standard input.
 CTEST = ctest --output-on-failure -j $(JOBS) --test-dir
 
-.PHONY: all build test test-all test-dist test-static test-tk9 test-cross test-windows demo bench fuzz install uninstall clean check-builds dist dist-windows
+# Each target runs its own parallel builds; test-all's tiers run one after another.
+.NOTPARALLEL:
+
+.PHONY: all build test test-all test-dist test-static test-tk9 test-cross test-windows test-wheel wheel wheel-windows demo bench fuzz install uninstall clean check-builds dist dist-windows
 
 all: build
 
@@ -64,7 +73,7 @@ test:
 	$(call preset,asan)
 	tools/with-display sh -c '$(CTEST) build-tests && $(CTEST) build-asan' </dev/null
 
-test-all: test test-dist test-static test-tk9 test-cross test-windows
+test-all: test test-dist test-static test-tk9 test-cross test-windows test-wheel
 
 test-dist:
 	ci/install-deps check
@@ -92,6 +101,21 @@ test-cross:
 
 test-windows:
 	$(call skippable,WINDOWS,the Windows suite was,ci/install-deps windows && ci/test-windows)
+
+# The Windows wheel inside it needs what the Windows tier needs.
+test-wheel:
+	ci/install-deps wheel
+	@if [ "$${PIXOLT_SKIP_WINDOWS:-}" != 1 ]; then ci/install-deps windows; fi
+	ci/test-wheel </dev/null
+
+wheel:
+	ci/install-deps wheel
+	ci/make-wheel
+
+wheel-windows:
+	ci/install-deps wheel
+	ci/install-deps windows
+	ci/make-wheel-windows
 
 demo:
 	ci/install-deps demo
