@@ -175,6 +175,29 @@ class OtherCopies(unittest.TestCase):
             root.destroy()
 
 
+class Threads(unittest.TestCase):
+    def test_a_tk_of_another_thread_loads_the_format_for_itself(self):
+        import threading
+
+        said = {}
+
+        def run():
+            root = tkinter.Tk()
+            try:
+                root.withdraw()
+                said["version"] = pixolt_sgi.load(root)
+                said["width"] = tkinter.PhotoImage(master=root, file=CARD).width()
+            except Exception as e:  # the thread's failure is the test's
+                said["error"] = repr(e)
+            finally:
+                root.destroy()
+
+        thread = threading.Thread(target=run)
+        thread.start()
+        thread.join(60)
+        self.assertEqual(said, {"version": pixolt_sgi.__version__, "width": 256})
+
+
 class Tcl9(unittest.TestCase):
     def test_tcl9s_tclsh_loads_the_tcl9_build_from_tcl_dir(self):
         tclsh = os.environ.get("PIXOLT_TCLSH9")
