@@ -1,0 +1,145 @@
+# Reads and writes at the sizes textures have, 64 x 64 to 4096 x 4096, in
+# one tclsh with Tk, each case and its reference in turns after a warm-up
+# of each (as photo_bench.tcl), a sample being as many operations as take
+# some 50 ms, so that small pictures are timed over many.  Pictures: the
+# rendered RGB one (opaque) of make_pictures, run-length and verbatim.
+#   reads against Tk's own PPM read of the same pixels from a file, and at
+#   4096 x 4096 from memory (-data of the PPM bytes);
+#   the bytes each read takes from its file (/proc/self/io's rchar around
+#   one read, over the file's size);
+#   the run-length write against a plain write of its bytes through a
+#   binary channel with a 1 MB buffer;
+#   data -format sgi and -data of base64 text against the same without
+#   base64 (raw bytes), which shows what the text costs.
+# Usage: tclsh sizes_bench.tcl BENCHDIR MAKE_PICTURES RUNS
+package require Tk
+wm withdraw .
+package require pixolt::sgi
+
+lassign $argv dir makePictures runs
+if {$runs eq ""} { set runs 7 }
+file mkdir $dir
+
+proc seconds {script count} {
+    set t [clock microseconds]
+    for {set i 0} {$i < $count} {incr i} { uplevel #0 $script }
+    return [expr {([clock microseconds] - $t) / 1e6 / $count}]
+}
+
+# Operations a sample takes: as many as fill about 50 ms, at least one.
+proc countFor {script} {
+    set once [seconds $script 1]
+    return [expr {max(1, int(0.05 / max($once, 1e-6)))}]
+}
+
+proc stats {values} {
+    set sorted [lsort -real $values]
+    return [list [lindex $sorted [expr {[llength $sorted] / 2}]] [lindex $sorted 0] [lindex $sorted end]]
+}
+
+proc paired {a b} {
+    set na [countFor $a]
+    set nb [countFor $b]
+    seconds $a $na
+    seconds $b $nb
+    set as {}
+    set bs {}
+    set ratios {}
+    for {set i 0} {$i < $::runs} {incr i} {
+        lappend as [set ta [seconds $a $na]]
+        lappend bs [set tb [seconds $b $nb]]
+        lappend ratios [expr {$ta / $tb}]
+    }
+    return [list [stats $as] [stats $bs] [stats $ratios]]
+}
+
+proc fmt {s} {
+    lassign $s m lo hi
+    return [format {%8.3f (%7.3f-%7.3f)} [expr {$m * 1e3}] [expr {$lo * 1e3}] [expr {$hi * 1e3}]]
+}
+
+puts [format "%-46s %-6s %-28s %-28s %-18s %s" case size {ours ms (min-max)} {reference ms} {ratio (min-max)} goal]
+proc row {case size result goal} {
+    lassign $result ours reference ratio
+    set verdict [expr {$goal eq "" ? "" : ([lindex $ratio 0] <= $goal ? "met" : "MISSED")}]
+    puts [format "%-46s %-6s %-28s %-28s %-18s %s" $case $size [fmt $ours] [fmt $reference] \
+        [format "%5.2f (%4.2f-%4.2f)" {*}$ratio] [expr {$goal eq "" ? "" : "<= $goal $verdict"}]]
+    flush stdout
+}
+
+proc readBytes {path} {
+    set f [open $path rb]
+    set bytes [read $f]
+    close $f
+    return $bytes
+}
+
+# Bytes this process has read from files so far (Linux), else "".
+proc readSoFar {} {
+    if {[catch {open /proc/self/io} f]} { return "" }
+    regexp {rchar: (\d+)} [read $f] -> n
+    close $f
+    return $n
+}
+
+proc bytesReadPerByte {path} {
+    set before [readSoFar]
+    if {$before eq ""} { return "-" }
+    image delete [image create photo -file $path]
+    set after [readSoFar]
+    # The read of /proc/self/io itself is counted once in the difference.
+    return [format %.2f [expr {double($after - $before) / [file size $path]}]]
+}
+
+set goals {64 {1.5 1.5} 256 {1.2 1.2} 1024 {1.10 1.10} 4096 {1.20 1.15}}
+set bytesRead {}
+foreach size {64 256 1024 4096} {
+    set base [file join $dir rendered-$size-3]
+    if {![file exists $base-verbatim.sgi]} {
+        exec $makePictures rendered $size 3 $base-verbatim.sgi $base-channelwise.sgi $base-verbatim16.sgi
+    }
+    set photo [image create photo -file $base-verbatim.sgi]
+    $photo write $base.ppm -format ppm
+    $photo write $base-rle.sgi -format {sgi -matte 0}
+    lassign [dict get $goals $size] rleGoal verbatimGoal
+    set ppm "image delete \[image create photo -file $base.ppm\]"
+    if {$size == 4096} {
+        set ::ppmBytes [readBytes $base.ppm]
+        set ppm {image delete [image create photo -data $::ppmBytes -format ppm]}
+        set against "Tk PPM read from memory"
+    } else {
+        set against "Tk PPM read"
+    }
+    row "read SGI run-length / $against" $size \
+        [paired "image delete \[image create photo -file $base-rle.sgi\]" $ppm] $rleGoal
+    row "read SGI verbatim / $against" $size \
+        [paired "image delete \[image create photo -file $base-verbatim.sgi\]" $ppm] $verbatimGoal
+    lappend bytesRead $size [bytesReadPerByte $base-rle.sgi] [bytesReadPerByte $base-verbatim.sgi]
+    # The write against a plain write of its bytes, 1 MB buffered.
+    set ::fileBytes [readBytes $base-rle.sgi]
+    set plain {set f [open $dir/plain.bin wb]; fconfigure $f -buffersize 1048576; puts -nonewline $f $::fileBytes; close $f}
+    row "write SGI run-length / plain 1 MB-buffered write" $size \
+        [paired "$photo write $dir/out.sgi -format {sgi -matte 0}" $plain] [expr {$size == 4096 ? 1.15 : ""}]
+    image delete $photo
+}
+puts ""
+puts "bytes read from the file per byte of it (/proc/self/io), goal <= 1.2:"
+foreach {size rle verbatim} $bytesRead {
+    puts [format "  %4d x %-4d  run-length %5s  verbatim %5s" $size $size $rle $verbatim]
+}
+
+# base64: the text against the raw bytes, both ways, the noisy 1024 x 1024.
+set base [file join $dir noisy-1024-4]
+if {![file exists $base-verbatim.sgi]} {
+    exec $makePictures noisy 1024 4 $base-verbatim.sgi $base-channelwise.sgi $base-verbatim16.sgi
+}
+set photo [image create photo -file $base-verbatim.sgi]
+set ::text [$photo data -format {sgi -compression none}]
+set ::raw [readBytes $base-verbatim.sgi]
+puts ""
+row "data -format sgi (base64) / write to a file" 1024 \
+    [paired {$photo data -format {sgi -compression none}} "$photo write $dir/out.sgi -format {sgi -compression none}"] ""
+row "-data of base64 text / -data of raw bytes" 1024 \
+    [paired {image delete [image create photo -data $::text]} {image delete [image create photo -data $::raw]}] ""
+image delete $photo
+exit
