@@ -7,8 +7,9 @@
 #   4096 x 4096 from memory (-data of the PPM bytes);
 #   the bytes each read takes from its file (/proc/self/io's rchar around
 #   one read, over the file's size);
-#   the run-length write against a plain write of its bytes through a
-#   binary channel with a 1 MB buffer;
+#   the run-length write against a plain write of the picture's bytes (its
+#   verbatim file's, three bytes a pixel and the header) through a binary
+#   channel with a 1 MB buffer, the floor of writing that many pixels;
 #   data -format sgi and -data of base64 text against the same without
 #   base64 (raw bytes), which shows what the text costs.
 # Usage: tclsh sizes_bench.tcl BENCHDIR MAKE_PICTURES RUNS
@@ -115,10 +116,10 @@ foreach size {64 256 1024 4096} {
     row "read SGI verbatim / $against" $size \
         [paired "image delete \[image create photo -file $base-verbatim.sgi\]" $ppm] $verbatimGoal
     lappend bytesRead $size [bytesReadPerByte $base-rle.sgi] [bytesReadPerByte $base-verbatim.sgi]
-    # The write against a plain write of its bytes, 1 MB buffered.
-    set ::fileBytes [readBytes $base-rle.sgi]
+    # The write against a plain write of the picture's bytes, 1 MB buffered.
+    set ::fileBytes [readBytes $base-verbatim.sgi]
     set plain {set f [open $dir/plain.bin wb]; fconfigure $f -buffersize 1048576; puts -nonewline $f $::fileBytes; close $f}
-    row "write SGI run-length / plain 1 MB-buffered write" $size \
+    row "write SGI run-length / plain write of its pixels" $size \
         [paired "$photo write $dir/out.sgi -format {sgi -matte 0}" $plain] [expr {$size == 4096 ? 1.15 : ""}]
     image delete $photo
 }

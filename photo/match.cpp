@@ -1,13 +1,27 @@
 #include "match.h"
 
+#include "../sgifile/chanio.h"
 #include "../sgifile/image.h"
 #include "guard.h"
 
 namespace pixolt {
 
+namespace {
+
+// A file's header straight from the device when its channel holds nothing
+// buffered: a buffered read would fill the channel's buffer, which Tk's
+// seek back to the start, before the read, throws away unused.
+bool readHeaderBlock(DataHandle *handle, unsigned char *block) {
+    if (handle->mode == kPixoltChannelMode && Tcl_InputBuffered(handle->chan) == 0)
+        return readUpTo(handle->chan, block, kSgiHeaderBlock, true) == kSgiHeaderBlock;
+    return ReadBytes(handle, reinterpret_cast<char *>(block), kSgiHeaderBlock) == kSgiHeaderBlock;
+}
+
+}  // namespace
+
 int CommonMatch(DataHandle *handle, int *width, int *height) {
     unsigned char block[kSgiHeaderBlock];
-    if (ReadBytes(handle, reinterpret_cast<char *>(block), kSgiHeaderBlock) != kSgiHeaderBlock) return 0;
+    if (!readHeaderBlock(handle, block)) return 0;
     SgiImage image;
     if (!takeHeader(image, block)) return 0;
     // The header's rules, and what it promises must be there: otherwise a

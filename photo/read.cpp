@@ -231,12 +231,6 @@ int CommonRead(Tcl_Interp *interp, DataHandle *handle, const Subject &subject, T
         printToStdout(interp, "Invalid number of channels: " + std::to_string(h.zsize) + "\n");
         return channelCountError(interp, subject, h.zsize);
     }
-    // Rows come through read-ahead windows: a buffer the size of one saves
-    // copies, and a small file needs no more than itself.
-    const int64_t size = file.image.fileSize;
-    const auto window = static_cast<int64_t>(ReadWindows::kMaxWindow);
-    Tcl_SetChannelBufferSize(handle->chan, static_cast<int>(size > 0 && size < window ? size : window));
-
     const ReadRegion region = clipRegion(h.xsize, h.ysize, width, height, srcX, srcY);
     if (region.width == 0) return TCL_OK;
     const auto [grownWidth, grownHeight] =

@@ -1,6 +1,7 @@
 // Opening an SGI image on a channel, header byte order, row positioning.
 #include "image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "byteorder.h"
@@ -51,19 +52,25 @@ Fault openForWriting(Tcl_Channel channel, SgiImage &image, uint16_t type, unsign
 // The channel's length, leaving it at the end; -1 when it cannot seek.
 int64_t channelLength(Tcl_Channel channel) { return Tcl_Seek(channel, 0, SEEK_END); }
 
+// The header block comes through the read-ahead windows, whose first load
+// takes as much of the file as a window holds: a small file is read whole,
+// once, its tables and rows then served from that load.
 Fault openForReading(Tcl_Channel channel, SgiImage &image) {
-    unsigned char block[kSgiHeaderBlock];
-    if (!readFully(channel, block, sizeof block)) return Fault::Cut;
-    if (!takeHeader(image, block)) return Fault::Magic;
     image.fileSize = channelLength(channel);
+    const size_t ahead = image.fileSize > 0 ? static_cast<size_t>(std::min<int64_t>(
+                                                  image.fileSize, static_cast<int64_t>(ReadWindows::kMaxWindow)))
+                                            : 0;
+    Fault fault;
+    const uint8_t *block = image.windows.fetch(channel, image.fileSize, 0, kSgiHeaderBlock, 0, fault, ahead);
+    if (block == nullptr) return Fault::Cut;
+    if (!takeHeader(image, block)) return Fault::Magic;
     const int64_t available = image.fileSize < 0 ? -1 : image.fileSize - kSgiHeaderBlock;
     return checkImage(image.header, available, Extent::Tables);
 }
 
-bool readTable(Tcl_Channel channel, void *table, uint64_t entries, bool swap) {
-    if (!readFully(channel, table, 4 * entries)) return false;
+void takeTable(const uint8_t *bytes, void *table, uint64_t entries, bool swap) {
+    std::memcpy(table, bytes, 4 * entries);
     if (swap) swap32InPlace(static_cast<uint32_t *>(table), entries);
-    return true;
 }
 
 Fault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
@@ -80,10 +87,14 @@ Fault openRowTables(Tcl_Channel channel, SgiImage &image, bool reading) {
         }
         return Fault::NoFault;
     }
-    if (Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) < 0) return Fault::Cut;
-    const bool read = readTable(channel, image.rowStart.get(), n, image.swapBytes) &&
-                      readTable(channel, image.rowLength.get(), n, image.swapBytes);
-    return read ? Fault::NoFault : Fault::Cut;
+    // Both tables, one after the other, from the windows (n is at most
+    // 65535 x 65535, so 8n fits a size_t wherever the tables could be had).
+    Fault fault;
+    const uint8_t *tables = image.windows.fetch(channel, image.fileSize, kSgiHeaderBlock, 8 * n, 0, fault);
+    if (tables == nullptr) return Fault::Cut;
+    takeTable(tables, image.rowStart.get(), n, image.swapBytes);
+    takeTable(tables + 4 * n, image.rowLength.get(), n, image.swapBytes);
+    return Fault::NoFault;
 }
 
 Fault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t type,
@@ -99,10 +110,13 @@ Fault openImage(Tcl_Channel channel, SgiImage &image, bool reading, uint16_t typ
     image.rowBuffer = allocateArray<uint8_t>(image.rowBufferSize);
     if (!image.rowBuffer) return Fault::NoMemory;
     image.channel = channel;
-    image.filePosition = kSgiHeaderBlock;
-    const bool there = reading ? Tcl_Seek(channel, kSgiHeaderBlock, SEEK_SET) == kSgiHeaderBlock
-                               : seekForWriting(channel, kSgiHeaderBlock);
-    if (!there) image.filePosition = -1;
+    // A reader's channel stands where the windows left it, and they keep
+    // track of it; a writer's goes to its first row.
+    if (reading) {
+        image.filePosition = image.windows.channelPosition();
+    } else {
+        image.filePosition = seekForWriting(channel, kSgiHeaderBlock) ? kSgiHeaderBlock : -1;
+    }
     return Fault::NoFault;
 }
 

@@ -40,8 +40,9 @@ TEST(ImageOpen, BigEndianFileIsConvertedOnThisHost) {
     EXPECT_EQ(h.maxValue, 65000u);
     EXPECT_EQ(h.wastedBytes, 12u);
     EXPECT_EQ(image.flags, kOpenRead);
-    EXPECT_EQ(image.filePosition, 512);
-    EXPECT_EQ(Tcl_Tell(chan.get()), 512);
+    // The first load took the first window's worth of the file, header and all.
+    EXPECT_EQ(image.filePosition, static_cast<int64_t>(ReadWindows::kMaxWindow));
+    EXPECT_EQ(Tcl_Tell(chan.get()), image.filePosition);
 }
 
 TEST(ImageOpen, EitherByteOrderIsTakenTheOtherThanTheHostsSwapped) {
@@ -209,8 +210,9 @@ TEST(ImageSeek, VerbatimRowsLieAtTheirFixedOffsets) {
         ChannelGuard chan(channelOver(verbatimFile({.bpv = 2, .dimension = c.dimension, .xsize = 10, .ysize = 4, .zsize = 3})));
         SgiImage image;
         ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
+        const Tcl_WideInt opened = Tcl_Tell(chan.get());
         EXPECT_EQ(image_seek(image, c.y, c.z), c.offset);
-        EXPECT_EQ(Tcl_Tell(chan.get()), c.offset < 0 ? 512 : c.offset);  // a refused position moves nothing
+        EXPECT_EQ(Tcl_Tell(chan.get()), c.offset < 0 ? opened : c.offset);  // a refused position moves nothing
     }
 }
 
@@ -218,10 +220,11 @@ TEST(ImageSeek, LeavesTheChannelAloneWhenAlreadyThere) {
     ChannelGuard chan(channelOver(verbatimFile({.dimension = 3, .xsize = 10, .ysize = 4, .zsize = 3})));
     SgiImage image;
     ASSERT_EQ(imageopen(chan.get(), image, "r", 0, 0, 0, 0, 0), 1);
-    // The layer believes it stands at row 2 of channel 1; the channel is at 512.
+    const Tcl_WideInt opened = Tcl_Tell(chan.get());
+    // The layer believes it stands at row 2 of channel 1; the channel is elsewhere.
     image.filePosition = 512 + 6 * 10;
     EXPECT_EQ(image_seek(image, 2, 1), 572);
-    EXPECT_EQ(Tcl_Tell(chan.get()), 512);
+    EXPECT_EQ(Tcl_Tell(chan.get()), opened);
     image.filePosition = -1;
     EXPECT_EQ(image_seek(image, 2, 1), 572);
     EXPECT_EQ(Tcl_Tell(chan.get()), 572);

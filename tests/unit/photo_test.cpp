@@ -363,24 +363,25 @@ TEST(ChnRead, AFileChangedBetweenDetectionAndReading) {
 }
 
 TEST(ChnRead, ARowTheChannelFailsToGiveIsASystemError) {
-    // Three grey rows of 3000 bytes; the middle one cannot be read.
-    const HeaderFields f{.dimension = 2, .xsize = 3000, .ysize = 3};
+    // Five grey rows of 65535 bytes, more than the first window's load
+    // takes; the top one, read on its own after it, cannot be read.
+    const HeaderFields f{.dimension = 2, .xsize = 65535, .ysize = 5};
     ChannelGuard chan(memoryChannel(verbatimFile(f)));
-    failMemoryChannelAt(512 + 3000 + 2000, -1);  // past what reading the header takes
+    failMemoryChannelAt(512 + 4 * 65535 + 30000, -1);  // in row 4, past the first window
     evalOk("image create photo failing");
     Tcl_ResetResult(testInterp());
     EXPECT_EQ(ChnRead(testInterp(), chan.get(), "disk.bw", nullptr, Tk_FindPhoto(testInterp(), "failing"),
-                      0, 0, 3000, 3, 0, 0),
+                      0, 0, 65535, 5, 0, 0),
               TCL_ERROR);
     const std::string message = Tcl_GetStringResult(testInterp());
-    EXPECT_EQ(message.rfind("couldn't read sgi image \"disk.bw\": row 1 of channel 0 cannot be read: ", 0), 0u)
+    EXPECT_EQ(message.rfind("couldn't read sgi image \"disk.bw\": row 4 of channel 0 cannot be read: ", 0), 0u)
         << "[" << message << "]";
     // The errno of the failed read, though rows were read after it.
     EXPECT_EQ(errorCodeOf(TCL_ERROR).rfind("POSIX EIO ", 0), 0u) << errorCodeOf(TCL_ERROR);
     const PhotoState s = stateOf("failing");
-    EXPECT_EQ(s.rgba.at(0), 0x55);  // rows 2 and 0 are there
-    EXPECT_EQ(s.rgba.at(4 * 3000 + 3), 0);  // row 1, the middle one, is not
-    EXPECT_EQ(s.rgba.at(4 * 6000), 0x55);
+    EXPECT_EQ(s.rgba.at(3), 0);  // row 4, the top one, is not there
+    EXPECT_EQ(s.rgba.at(4 * size_t{65535}), 0x55);  // rows 3 to 0 are
+    EXPECT_EQ(s.rgba.at(4 * size_t{65535} * 4), 0x55);
     evalOk("image delete failing");
     failMemoryChannelAt(-1, -1);
 }

@@ -82,13 +82,13 @@ TEST(ReadWindows, RowsThatFollowOnAreReadInFewPieces) {
     const size_t width = 1000;  // 8 MB in all, as 4 channels of 2 MB
     const Bytes file = noise(4 * rows * width, 4);
     // Each channel's 2 MB in windows that double up to 256 KB: a few dozen reads.
-    EXPECT_LT(fetchAll(file, channelsBackwards(4, rows, width)), 4 * 20);
+    EXPECT_LT(fetchAll(file, channelsBackwards(4, rows, width)), 4 * 20) << "backwards";
     // Channels side by side in each line, lines from the last back to the
     // first, as ImageMagick stores them: the same few reads.
     std::vector<Row> interleaved;
     for (int y = rows - 1; y >= 0; --y)
         for (int z = 0; z < 4; ++z) interleaved.push_back({static_cast<int64_t>((size_t(y) * 4 + z) * width), width, z});
-    EXPECT_LT(fetchAll(file, interleaved), 4 * 20);
+    EXPECT_LT(fetchAll(file, interleaved), 4 * 20) << "interleaved";
     // Rows in no order are read one by one, as they would be without windows.
     auto shuffled = channelsBackwards(4, rows, width);
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
@@ -136,4 +136,45 @@ TEST(ReadWindows, ARowNoMemoryCanHoldIsNoMemoryAndTheWindowStillServes) {
     const uint8_t *row = windows.fetch(chan.get(), -1, 100, 500, 0, fault);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(std::equal(row, row + 500, file.begin() + 100));
+}
+
+// Every storage order the reader meets, at the sizes textures have: the
+// header's first load (as the open makes it), then each row once, and the
+// file read no more than 1.2 times over in all.
+TEST(ReadWindows, EachByteOfTheFileIsReadOnceInEveryOrder) {
+    struct Size {
+        int rows;
+        size_t width;
+    };
+    for (const Size size : {Size{64, 64}, Size{256, 256}, Size{1024, 1024}, Size{2048, 4096}}) {
+        const int streams = 3;
+        const size_t header = 512;
+        const Bytes file = noise(header + size_t(streams) * size.rows * size.width, 7);
+        auto at = [&](size_t index) { return static_cast<int64_t>(header + index * size.width); };
+        std::vector<Row> planar, linesDown, linesUp;
+        for (int y = size.rows - 1; y >= 0; --y)
+            for (int z = 0; z < streams; ++z) {
+                // Channel after channel, row 0 first (verbatim; other tools' run-length).
+                planar.push_back({at(size_t(z) * size.rows + y), size.width, z});
+                // Line after line from the top (as this format writes), or from row 0 up.
+                linesDown.push_back({at(size_t(size.rows - 1 - y) * streams + z), size.width, z});
+                linesUp.push_back({at(size_t(y) * streams + z), size.width, z});
+            }
+        for (const auto *order : {&planar, &linesDown, &linesUp}) {
+            SCOPED_TRACE(testing::Message() << size.rows << " rows of " << size.width << ", order "
+                                            << (order == &planar ? "planar" : order == &linesDown ? "lines down" : "lines up"));
+            ChannelGuard chan(memoryChannel(file));
+            ReadWindows windows;
+            Fault fault;
+            const auto fileSize = static_cast<int64_t>(file.size());
+            ASSERT_NE(windows.fetch(chan.get(), fileSize, 0, header, 0, fault,
+                                    std::min<size_t>(file.size(), ReadWindows::kMaxWindow)), nullptr);
+            for (const Row &r : *order) {
+                const uint8_t *got = windows.fetch(chan.get(), fileSize, r.offset, r.n, r.stream, fault);
+                ASSERT_NE(got, nullptr);
+                ASSERT_TRUE(std::equal(got, got + r.n, file.begin() + r.offset));
+            }
+            EXPECT_LE(static_cast<double>(windows.bytesRead()), 1.2 * static_cast<double>(file.size()));
+        }
+    }
 }

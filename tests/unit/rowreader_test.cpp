@@ -44,7 +44,8 @@ TEST(ReadChannel, PlacesEveryStrideByteAndReadsWholeRows) {
     int ok;
     EXPECT_EQ(r.read(1, 2, 1, 4, &ok), (Bytes{0xEE, 13, 0xEE, 14, 0xEE, 15, 0xEE, 16}));
     EXPECT_EQ(r.read(0, 2, 0, 2, &ok), (Bytes{1, 0xEE, 2, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
-    EXPECT_EQ(r.file.image.filePosition, 512 + 4);  // the whole row was read
+    // The file was read whole at the open, and the rows came from that read.
+    EXPECT_EQ(r.file.image.filePosition, static_cast<int64_t>(b.size()));
 }
 
 TEST(ReadChannel, FourBytePixelsTakeEachChannelInItsOwnByte) {
@@ -157,26 +158,31 @@ TEST(ReadChannel, NarrowRowsInTwoBytePacketsFit) {
 }
 
 TEST(ReadChannel, CutFileFailsThatRowAndSeeksForTheNext) {
-    const HeaderFields f{.dimension = 2, .xsize = 4, .ysize = 3};
+    // Five rows of 65535 bytes, more than the open's first load takes; the
+    // file ends inside the top one.
+    const HeaderFields f{.dimension = 2, .xsize = 65535, .ysize = 5};
     const std::string path = tempPath("cut.bw");
-    writeFile(path, verbatimFile(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Bytes bytes = verbatimFile(f);
+    bytes.resize(512 + 4 * 65535 + 100);
+    writeFile(path, bytes);
     ChannelGuard chan(Tcl_OpenFileChannel(testInterp(), path.c_str(), "r", 0));
     Tcl_SetChannelOption(nullptr, chan.get(), "-translation", "binary");
     SgiFile file;
     ASSERT_EQ(imageopen(chan.get(), file.image, "r", 0, 0, 0, 0, 0), 1);
-    Bytes row(4, 0xEE);
+    Bytes row(65535, 0xEE);
     Fault fault;
     // The file's length is known: the row it cuts is not even read.
-    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 2, 4, &fault), 0);
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 4, 65535, &fault), 0);
     EXPECT_EQ(fault, Fault::FileEndsInside);
-    EXPECT_EQ(row, untouched(4));
-    // Cut further once open: the short read itself tells, and the next row seeks.
-    ASSERT_NO_THROW(std::filesystem::resize_file(path, 512 + 6));
-    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 1, 4, &fault), 0);
+    EXPECT_EQ(row, Bytes(65535, 0xEE));
+    // Cut further once open, inside row 3, which lies past the first load:
+    // the short read itself tells, and the next row, read before, seeks.
+    ASSERT_NO_THROW(std::filesystem::resize_file(path, 512 + 3 * 65535 + 1000));
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 3, 65535, &fault), 0);
     EXPECT_EQ(fault, Fault::FileEndsInside);
     EXPECT_EQ(file.image.filePosition, -1);
-    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 0, 4, &fault), 1);
-    EXPECT_EQ(row, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(readChannel(file, row.data(), 0, 1, 2, 65535, &fault), 1);
+    EXPECT_EQ(row, Bytes(65535, 0x55));
 }
 
 // A verbatim file whose end falls about row 1's bytes (512 + 4 to 512 + 8):
