@@ -38,19 +38,6 @@ ReadRegion clipRegion(int fileWidth, int fileHeight, int width, int height, int 
 // Tk's own pixel layout: red, green, blue and alpha in four bytes.
 constexpr int kPixelBytes = 4;
 
-// One row of the region in Tk's own layout, so that a row that may replace
-// what the photo holds goes in with one copy.
-Tk_PhotoImageBlock rowBlock(const SgiFile &file, int width, int srcX) {
-    Tk_PhotoImageBlock block{};
-    block.pixelPtr = file.pixelRow.get() + static_cast<size_t>(srcX) * kPixelBytes;
-    block.width = width;
-    block.height = 1;
-    block.pitch = kPixelBytes * file.image.header.xsize;
-    block.pixelSize = kPixelBytes;
-    for (int i = 0; i < 4; ++i) block.offset[i] = i;
-    return block;
-}
-
 // Four 8-bit channel rows into one row of Tk's pixels: the form the
 // compiler interleaves many pixels at a time, a block of them at a time
 // (blocks.h).
@@ -158,18 +145,75 @@ struct DamagedRow {
     int channel = 0;
 };
 
+// Rows of an opaque picture go to Tk in bands of about this many bytes:
+// each put costs Tk a region update and a look over what it put, which for
+// a row at a time of a small picture cost more than the pixels.
+constexpr size_t kBandBytes = 256 * 1024;
+
+// Where the rows read are laid out for Tk, and put: one row at a time
+// where alpha may composite (each row's rule is its own), else in bands of
+// rows one after the other, the band put when it is full, when a damaged
+// row breaks it (that row is left as the photo had it), and at the end.
+class RowPutter {
+public:
+    RowPutter(Tcl_Interp *interp, Tk_PhotoHandle photo, int destX, int width, size_t rowPixels, int rows, bool opaque)
+        : interp_(interp), photo_(photo), destX_(destX), width_(width),
+          rowBytes_(static_cast<size_t>(kPixelBytes) * rowPixels),
+          band_(opaque ? static_cast<int>(std::clamp<size_t>(kBandBytes / rowBytes_, 1, static_cast<size_t>(rows))) : 1),
+          opaque_(opaque), bytes_(requireArray<uint8_t>(rowBytes_ * static_cast<size_t>(band_))) {}
+    // Where the next row's pixels go, rowPixels of them.
+    uint8_t *nextRow() const { return bytes_.get() + rowBytes_ * static_cast<size_t>(held_); }
+    // Takes the row just laid out, for photo row y; TCL_ERROR from Tk.
+    int take(int y, int srcX) {
+        if (held_ == 0) firstY_ = y;
+        ++held_;
+        srcX_ = srcX;
+        return held_ == band_ ? flush() : TCL_OK;
+    }
+    // A row that was not read: the band so far goes, the row is left alone.
+    int skip() { return flush(); }
+    int flush() {
+        if (held_ == 0) return TCL_OK;
+        Tk_PhotoImageBlock block{};
+        block.pixelPtr = bytes_.get() + static_cast<size_t>(srcX_) * kPixelBytes;
+        block.width = width_;
+        block.height = held_;
+        block.pitch = static_cast<int>(rowBytes_);
+        block.pixelSize = kPixelBytes;
+        for (int i = 0; i < 4; ++i) block.offset[i] = i;
+        // An opaque band has no alpha for Tk to look at: an alpha offset
+        // past the pixel tells Tk so, which then neither builds its region
+        // from alpha nor looks over the whole photo for soft alpha.
+        if (opaque_) block.offset[3] = kPixelBytes;
+        const int rule = opaque_ ? TK_PHOTO_COMPOSITE_SET : compositeRuleFor(photo_, block, destX_, firstY_);
+        held_ = 0;
+        return PutPhotoBlock(interp_, photo_, &block, destX_, firstY_, width_, block.height, rule);
+    }
+
+private:
+    Tcl_Interp *interp_;
+    Tk_PhotoHandle photo_;
+    int destX_, width_;
+    size_t rowBytes_;
+    int band_;
+    bool opaque_;
+    HeapArray<uint8_t> bytes_;
+    int held_ = 0, firstY_ = 0, srcX_ = 0;
+};
+
 // Reads the rows of the region from the top down, every channel of a row
 // into its plane, and puts every row that was read whole, its channels
-// side by side in pixelRow.  Rows above the region are not read: nothing of
-// them would be put.
+// side by side in Tk's layout.  Rows above the region are not read: nothing
+// of them would be put.  A picture whose alpha is not used (no alpha
+// channel, or the matte setting off) is opaque, its rows put in bands.
 int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX, int destY,
              ReadRegion region, int srcX, int srcY, bool matte, DamagedRow &damaged) {
     const SgiHeader &h = file.image.header;
     const int channels = h.zsize;
-    file.pixelRow = requireArray<uint8_t>(static_cast<size_t>(kPixelBytes) * h.xsize);
+    const bool opaque = !matte || channels == 1 || channels == 3;
     const Planes planes = planesFor(h.xsize);
-    Tk_PhotoImageBlock block = rowBlock(file, region.width, srcX);
     const int pixels = srcX + region.width;  // the columns the block reaches
+    RowPutter putter(interp, photo, destX, region.width, static_cast<size_t>(pixels), region.height, opaque);
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
@@ -180,14 +224,14 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
             whole = readChannel(file, planes.plane(c) - c, c, 1, fileRow, pixels, &fault) != 0;
             if (!whole && !damaged.fault) damaged = {fault, storedRow(h, fileRow), storedChannel(h, c)};
         }
-        if (!whole) continue;
-        planes.interleaveInto(file.pixelRow.get(), channels, matte, pixels);
-        const int y = destY + i - srcY;
-        const int rule = matte ? compositeRuleFor(photo, block, destX, y) : TK_PHOTO_COMPOSITE_SET;
-        if (PutPhotoBlock(interp, photo, &block, destX, y, region.width, 1, rule) != TCL_OK)
-            return TCL_ERROR;
+        if (!whole) {
+            if (putter.skip() != TCL_OK) return TCL_ERROR;
+            continue;
+        }
+        planes.interleaveInto(putter.nextRow(), channels, matte, pixels);
+        if (putter.take(destY + i - srcY, srcX) != TCL_OK) return TCL_ERROR;
     }
-    return TCL_OK;
+    return putter.flush();
 }
 
 // The photo's size once it holds the region: it only ever grows.

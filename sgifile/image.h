@@ -115,7 +115,6 @@ struct SgiImage {
 // An image and the row buffers of one read or write.
 struct SgiFile {
     SgiImage image;
-    HeapArray<uint8_t> pixelRow;    // reader: interleaved 8-bit row
     HeapArray<uint8_t> channelRow;  // reader: one channel's 8-bit row, with the unpacker's room
     HeapArray<uint8_t> planes;      // writer: the channels of a band of rows
     size_t channelRowBytes() const { return image.header.xsize + size_t{ReadWindows::kSlack}; }
