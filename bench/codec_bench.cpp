@@ -1,7 +1,8 @@
 // Packing and unpacking throughput of the run-length codec on a set of
 // 4096-wide rows: bytes into and out of 1-byte packets, as the photo writer
 // and reader use it, and 16-bit cells, as the row writer's general form
-// does.  Prints MB/s of unpacked values (1 byte each).
+// does.  Prints MB/s of unpacked values (1 byte each); then four-byte
+// pixels split and packed on each path of the pixel split.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "../sgifile/pixelsplit.h"
 #include "../sgifile/rle.h"
 
 using namespace pixolt;
@@ -76,10 +78,47 @@ void measure(const char *name, bool noisy) {
                 mb / unpackWide, check % 7);
 }
 
+// Rows of four-byte pixels, each channel the rows of rowSet shifted, split
+// and packed channel by channel as the photo writer's run-length write
+// does, on each path this processor has.  MB/s of pixels (4 bytes each).
+void measurePixels(const char *name, bool noisy) {
+    const auto values = rowSet(noisy);
+    std::vector<uint8_t> pixels(4 * kWidth * kRows);
+    for (size_t i = 0; i < kWidth * kRows; ++i)
+        for (size_t c = 0; c < 4; ++c) pixels[4 * i + c] = static_cast<uint8_t>(values[(i + 97 * c) % values.size()]);
+    std::vector<uint8_t> planes(4 * kWidth);
+    std::vector<uint64_t> equal(4 * equalWords(kWidth));
+    SplitRow split{};
+    for (size_t c = 0; c < 4; ++c) {
+        split.plane[c] = &planes[c * kWidth];
+        split.equal[c] = &equal[c * equalWords(kWidth)];
+    }
+    std::vector<uint8_t> packed(4 * rleBoundUnits(kWidth));
+    std::printf("%-9s pixels split and packed, 4 channels:", name);
+    for (const auto &path : pixelSplitPaths()) {
+        size_t total = 0;
+        const double seconds = bestSeconds([&] {
+            total = 0;
+            for (size_t y = 0; y < kRows; ++y) {
+                const uint8_t *row = &pixels[4 * y * kWidth];
+                split.ahead = y + 1 < kRows ? row + 4 * kWidth : nullptr;
+                ByteRange range;
+                path.split(row, kWidth, 4, split, range);
+                for (size_t c = 0; c < 4; ++c)
+                    total += image_rle_compact_marked(split.plane[c], split.equal[c], packed.data(), kWidth);
+            }
+        });
+        std::printf("  %s %6.0f MB/s", path.name, 4.0 * kWidth * kRows / 1e6 / seconds);
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main() {
     std::printf("run-length codec, %zu rows of %zu values, best of 5\n", kRows, kWidth);
     measure("rendered", false);
     measure("noisy", true);
+    measurePixels("rendered", false);
+    measurePixels("noisy", true);
 }

@@ -7,9 +7,10 @@
 #   4096 x 4096 from memory (-data of the PPM bytes);
 #   the bytes each read takes from its file (/proc/self/io's rchar around
 #   one read, over the file's size);
-#   the run-length write against a plain write of the picture's bytes (its
-#   verbatim file's, three bytes a pixel and the header) through a binary
-#   channel with a 1 MB buffer, the floor of writing that many pixels;
+#   the run-length write against the floor of a write: Tk's own work before
+#   it hands the photo to a format and one read of its pixels (the "touch"
+#   format, bench/touch_format.cpp), then a plain write of the same file's
+#   bytes through a binary channel with a 1 MB buffer, as ours has;
 #   data -format sgi and -data of base64 text against the same without
 #   base64 (raw bytes), which shows what the text costs.
 # Usage: tclsh sizes_bench.tcl BENCHDIR MAKE_PICTURES RUNS
@@ -18,6 +19,7 @@ wm withdraw .
 package require pixolt::sgi
 
 lassign $argv dir makePictures runs
+load [file join [file dirname $makePictures] touchformat[info sharedlibextension]] Touchformat
 if {$runs eq ""} { set runs 7 }
 file mkdir $dir
 
@@ -116,11 +118,12 @@ foreach size {64 256 1024 4096} {
     row "read SGI verbatim / $against" $size \
         [paired "image delete \[image create photo -file $base-verbatim.sgi\]" $ppm] $verbatimGoal
     lappend bytesRead $size [bytesReadPerByte $base-rle.sgi] [bytesReadPerByte $base-verbatim.sgi]
-    # The write against a plain write of the picture's bytes, 1 MB buffered.
-    set ::fileBytes [readBytes $base-verbatim.sgi]
-    set plain {set f [open $dir/plain.bin wb]; fconfigure $f -buffersize 1048576; puts -nonewline $f $::fileBytes; close $f}
-    row "write SGI run-length / plain write of its pixels" $size \
-        [paired "$photo write $dir/out.sgi -format {sgi -matte 0}" $plain] [expr {$size == 4096 ? 1.15 : ""}]
+    # The write against its floor, the plain write 1 MB buffered.
+    set ::fileBytes [readBytes $base-rle.sgi]
+    set floor "\$photo write \$dir/touched -format touch
+        set f \[open \$dir/plain.bin wb\]; fconfigure \$f -buffersize 1048576; puts -nonewline \$f \$::fileBytes; close \$f"
+    row "write SGI run-length / floor of a write" $size \
+        [paired "$photo write $dir/out.sgi -format {sgi -matte 0}" $floor] [expr {$size == 4096 ? 1.15 : ""}]
     image delete $photo
 }
 puts ""

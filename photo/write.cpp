@@ -91,26 +91,6 @@ void gatherGrey(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int 
         grey[x] = greyOf(pixel[0], pixel[layout.green], pixel[layout.blue]);
 }
 
-// Four-byte pixels into four channel rows, in the form (outputs that
-// overlap nothing, a block of pixels at a time: blocks.h) the compiler
-// vectorises.
-void deinterleaveSome(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
-                      uint8_t *__restrict blue, uint8_t *__restrict alpha, size_t count) {
-    for (size_t x = 0; x < count; ++x) {
-        red[x] = px[4 * x];
-        green[x] = px[4 * x + 1];
-        blue[x] = px[4 * x + 2];
-        alpha[x] = px[4 * x + 3];
-    }
-}
-
-void deinterleave(const unsigned char *px, uint8_t *__restrict red, uint8_t *__restrict green,
-                  uint8_t *__restrict blue, uint8_t *__restrict alpha, int n) {
-    inBlocks(static_cast<size_t>(n), [&](size_t at, size_t count) {
-        deinterleaveSome(px + 4 * at, red + at, green + at, blue + at, alpha + at, count);
-    });
-}
-
 // Four-byte pixels into their grey and their alpha, in the same form.
 void greyAndAlphaSome(const unsigned char *px, uint8_t *__restrict grey, uint8_t *__restrict alpha, size_t count) {
     for (size_t x = 0; x < count; ++x) {
@@ -148,7 +128,9 @@ void splitRow(const Tk_PhotoImageBlock &block, const PixelLayout &layout, int r,
     if (layout.grey) {
         splitGreyRow(block, layout, r, plane);
     } else if (isTkLayout(block, layout)) {
-        deinterleave(rowStart(block, r), plane[0], plane[1], plane[2], plane[3], block.width);
+        ByteRange unused;
+        bestPixelSplitPath().split(rowStart(block, r), static_cast<size_t>(block.width), 0,
+                                   SplitRow{{plane[0], plane[1], plane[2], plane[3]}, {}, nullptr}, unused);
     } else {
         for (int z = 0; z < layout.channels; ++z) gatherChannel(block, layout, r, z, plane[z]);
     }
@@ -176,6 +158,18 @@ size_t bandRows(const Tk_PhotoImageBlock &block, bool runLength) {
     if (runLength) return 1;
     const size_t rows = kBandBytes / static_cast<size_t>(block.width);
     return std::max<size_t>(1, std::min<size_t>(rows, static_cast<size_t>(block.height)));
+}
+
+// Run-length rows of Tk's own layout, each split, marked and packed in one
+// go (rowwriter.h), from the top of the photo down.
+Fault writePixelRows(SgiImage &image, const Tk_PhotoImageBlock &block) {
+    PixelRowWriter writer;
+    if (const Fault fault = writer.open(image)) return fault;
+    for (int r = 0; r < block.height; ++r) {
+        const unsigned char *next = r + 1 < block.height ? rowStart(block, r + 1) : nullptr;
+        if (const Fault fault = writer.put(rowStart(block, r), block.height - 1 - r, next)) return fault;
+    }
+    return writer.finish();
 }
 
 // The photo's top row is the file's top row, ysize - 1, so rows go from the
@@ -291,8 +285,13 @@ int CommonWrite(Tcl_Interp *interp, const Subject &subject, const WriteRequest &
                 const Tk_PhotoImageBlock &block) {
     Tcl_Channel chan = handle->chan;
     SgiFile file;
-    file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
-                                        bandRows(block, request.settings.compression != 0));
+    // Run-length rows of Tk's own layout go whole to the row writer, which
+    // has buffers of its own; the others are split here, into planes.
+    const bool wholePixels =
+        request.settings.compression && !request.layout.grey && isTkLayout(block, request.layout);
+    if (!wholePixels)
+        file.planes = requireArray<uint8_t>(4 * static_cast<uint64_t>(block.width) *
+                                            bandRows(block, request.settings.compression != 0));
     const int channels = request.layout.channels;
     sizeWriteBuffer(chan, block, channels);
     const uint16_t type = request.settings.compression ? kTypeRunLength8 : kTypeVerbatim8;
@@ -305,7 +304,8 @@ int CommonWrite(Tcl_Interp *interp, const Subject &subject, const WriteRequest &
         std::memset(h.name, 0, sizeof h.name);
         std::memcpy(h.name, request.name->data(), request.name->size());
     }
-    if ((fault = writeRows(file, block, request.layout))) return writeError(interp, subject, fault);
+    fault = wholePixels ? writePixelRows(file.image, block) : writeRows(file, block, request.layout);
+    if (fault) return writeError(interp, subject, fault);
     if (request.settings.verbose) printImageInfo(interp, file.image, subject.reportName(), "Saving image:");
     if (!finishFile(file.image)) return writeError(interp, subject);
     return TCL_OK;

@@ -2,9 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+
+#include "pixelsplit.h"
 
 namespace pixolt {
 
@@ -108,73 +107,58 @@ long expand(const P *in, size_t units, V *out, size_t capacity) {
 }
 
 // Bytes into 1-byte packets, the photo writer's own case, by the same rules
-// as compact() but with the row's comparisons made once, many at a time:
-// bit i of `equal` says v[i] == v[i + 1], bit i of `triple` that a run of
-// three starts at i.  The packets then come from the runs' starts, taken
-// a word of them at a time, with no search between two packets, which
-// is what made packing bytes several times faster than compact() (the
-// figures are bench/codec_bench's).
+// as compact() but with the row's comparisons made beforehand, many at a
+// time: bit i of the equal words says v[i] == v[i + 1] (pixelsplit.h), and
+// a run of three starts at i where bits i and i + 1 are both set.  The
+// packets then come from the runs' starts, taken a word of them at a time,
+// with no search between two packets, which is what made packing bytes
+// several times faster than compact() (the figures are bench/codec_bench's).
 class ByteRuns {
 public:
-    ByteRuns(const uint8_t *v, size_t n) : n_(n) {
-        markEqualNeighbours(v);
-        const size_t words = n_ / 64 + 1;
-        for (size_t w = 0; w < words; ++w) {
-            const uint64_t next = w + 1 < words ? equal_[w + 1] : 0;
-            triple_[w] = equal_[w] & ((equal_[w] >> 1) | (next << 63));
-        }
-    }
-    // Calls f(p), in order, for each p that starts a run of three or more
-    // equal values, the run as long as it goes (p - 1 is not part of it).
-    template <class F> void forEachRunStart(F &&f) const {
-        const size_t words = n_ / 64 + 1;
+    ByteRuns(const uint64_t *equal, size_t n) : equal_(equal), words_(n / 64 + 1) {}
+    // Calls f(p, length), in order, for each run of three or more equal
+    // values: p its start (p - 1 not part of it), length as long as it
+    // goes.  Runs are the blocks of set triple bits: a block from p to t
+    // is a run from p to t + 2.  Starts and ends are taken from words of
+    // them, each a bit at a time, in step: no search for either.
+    template <class F> void forEachRun(F &&f) const {
         uint64_t carry = 0;  // the last triple bit of the word before
-        for (size_t w = 0; w < words; ++w) {
-            uint64_t starts = triple_[w] & ~((triple_[w] << 1) | carry);
-            carry = triple_[w] >> 63;
+        size_t endWord = 0;
+        uint64_t ends = runEnds(0);
+        for (size_t w = 0; w < words_; ++w) {
+            const uint64_t triple = tripleBits(w);
+            uint64_t starts = triple & ~((triple << 1) | carry);
+            carry = triple >> 63;
             while (starts != 0) {
-                f(w * 64 + static_cast<size_t>(std::countr_zero(starts)));
+                const size_t p = w * 64 + static_cast<size_t>(std::countr_zero(starts));
                 starts &= starts - 1;
+                while (ends == 0) ends = runEnds(++endWord);
+                const size_t t = endWord * 64 + static_cast<size_t>(std::countr_zero(ends));
+                ends &= ends - 1;
+                f(p, t + 3 - p);
             }
         }
     }
     // How many values from v[p] on equal v[p] (at least 1).
-    size_t run(size_t p) const { return nextClear(equal_, p) - p + 1; }
+    size_t run(size_t p) const { return nextClear(p) - p + 1; }
 
 private:
-    static constexpr size_t kWords = 65536 / 64 + 2;
-
-    void markEqualNeighbours(const uint8_t *v) {
-        std::memset(equal_, 0, (n_ / 64 + 2) * sizeof equal_[0]);
-        size_t i = 0;
-        // Sixteen neighbours at a time, for as long as v[i + 16] is there.
-        for (; i + 17 <= n_; i += 16) equal_[i / 64] |= uint64_t{equalSixteen(v + i)} << (i % 64);
-        for (; i + 1 < n_; ++i)
-            if (v[i] == v[i + 1]) equal_[i / 64] |= uint64_t{1} << (i % 64);
+    // Bit i: a run of three starts at i (v[i] == v[i + 1] == v[i + 2]).
+    uint64_t tripleBits(size_t w) const {
+        return w < words_ ? equal_[w] & ((equal_[w] >> 1) | (equal_[w + 1] << 63)) : 0;
     }
-    // Bit k: v[k] == v[k + 1], for k < 16.
-    static unsigned equalSixteen(const uint8_t *v) {
-#if defined(__SSE2__)
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v + 1));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-#else
-        unsigned bits = 0;
-        for (unsigned k = 0; k < 16; ++k) bits |= static_cast<unsigned>(v[k] == v[k + 1]) << k;
-        return bits;
-#endif
-    }
-    // First index >= from with its bit clear; bits past n - 2 count as clear.
-    size_t nextClear(const uint64_t *bits, size_t from) const {
+    // Bit i: the last triple bit of a block of them.
+    uint64_t runEnds(size_t w) const { return tripleBits(w) & ~((tripleBits(w) >> 1) | (tripleBits(w + 1) << 63)); }
+    // First index >= from with its bit clear; bits past n - 2 are clear.
+    size_t nextClear(size_t from) const {
         size_t w = from / 64;
-        uint64_t word = ~bits[w] & (~uint64_t{0} << (from % 64));
-        while (word == 0) word = ~bits[++w];
+        uint64_t word = ~equal_[w] & (~uint64_t{0} << (from % 64));
+        while (word == 0) word = ~equal_[++w];
         return w * 64 + static_cast<size_t>(std::countr_zero(word));
     }
 
-    size_t n_;
-    uint64_t equal_[kWords];
-    uint64_t triple_[kWords];
+    const uint64_t *equal_;
+    size_t words_;
 };
 
 // Fills and copies in whole pieces of 16 bytes, which compilers make one
@@ -226,14 +210,13 @@ uint8_t *putRepeats(uint8_t value, size_t count, uint8_t *o) {
 // three or more: between two of them literals, at each a repeat to the
 // run's end.  The last two values, as compact() has them, in repeat
 // packets of their own unless a run takes them.
-size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
-    const ByteRuns runs(v, n);
+size_t compactMarked(const uint8_t *v, const uint64_t *equal, uint8_t *out, size_t n) {
+    const ByteRuns runs(equal, n);
     const uint8_t *const outEnd = out + rleBoundUnits(n);
     uint8_t *o = out;
     size_t pos = 0;
-    runs.forEachRunStart([&](size_t start) {
+    runs.forEachRun([&](size_t start, size_t run) {
         o = putLiterals(v, n, pos, start, o, outEnd);
-        const size_t run = runs.run(start);
         o = putRepeats(v[start], run, o);
         pos = start + run;
     });
@@ -248,6 +231,16 @@ size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
     }
     *o++ = 0;
     return static_cast<size_t>(o - out);
+}
+
+// The longest row the bits are marked for on the stack: an SGI row's most.
+constexpr size_t kMaxMarkedValues = 65535;
+
+size_t compactBytes(const uint8_t *v, uint8_t *out, size_t n) {
+    uint64_t equal[equalWords(kMaxMarkedValues)];
+    ByteRange unused;
+    bestPixelSplitPath().mark(v, n, equal, unused);
+    return compactMarked(v, equal, out, n);
 }
 
 // 1-byte packets into bytes: a run is a fill, a literal a copy, each in
@@ -282,11 +275,18 @@ size_t image_rle_compact(const void *values, int valueWidth, void *packed, int p
     auto *p8 = static_cast<uint8_t *>(packed);
     // What putrow packs: bytes of a 1-byte image, 16-bit values of either.
     switch (valueWidth * 10 + packetWidth) {
-    case 11: return compactBytes(static_cast<const uint8_t *>(values), p8, n);
+    case 11: {
+        auto *v8 = static_cast<const uint8_t *>(values);
+        return n <= kMaxMarkedValues ? compactBytes(v8, p8, n) : compact(v8, p8, n);
+    }
     case 21: return compact(v16, p8, n);
     case 22: return compact(v16, static_cast<uint16_t *>(packed), n);
     default: return 0;
     }
+}
+
+size_t image_rle_compact_marked(const uint8_t *values, const uint64_t *equal, uint8_t *packed, size_t n) {
+    return compactMarked(values, equal, packed, n);
 }
 
 long image_rle_expand(const void *packed, size_t packedUnits, int packetWidth, void *values,

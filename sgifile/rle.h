@@ -35,6 +35,10 @@ inline constexpr size_t rleBoundUnits(size_t n) { return n + (n + 125) / 126 + 3
 size_t image_rle_compact(const void *values, int valueWidth, void *packed, int packetWidth,
                          size_t n);
 
+// The same packing for n bytes whose equal-neighbour bits are given, as a
+// pixel split (pixelsplit.h) gives them: the bytes image_rle_compact packs.
+size_t image_rle_compact_marked(const uint8_t *values, const uint64_t *equal, uint8_t *packed, size_t n);
+
 // Results of image_rle_expand for a row it cannot unpack.
 inline constexpr long kRleTooManyValues = -1;  // the packets state more values than fit
 inline constexpr long kRleNoTerminator = -2;   // the units end, short of the capacity, before a terminator

@@ -186,6 +186,71 @@ int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, Fault
     return result(writeAt(image, y, storedChannel(h, z), bytes, n), fault, h.xsize);
 }
 
+namespace {
+
+// Packed rows are gathered up to this many bytes before they are written.
+constexpr size_t kGatherBytes = 1024 * 1024;
+
+}  // namespace
+
+Fault PixelRowWriter::open(SgiImage &image, const PixelSplitPath &path) {
+    const SgiHeader &h = image.header;
+    if ((image.flags & kOpenWrite) == 0 || !isRunLength(h) || bytesPerValue(h) != 1 ||
+        h.zsize > kMaxPictureChannels)
+        return Fault::NotOpen;
+    const size_t n = h.xsize;
+    const size_t planeBytes = n;
+    const size_t rowBound = rleBoundUnits(n) * h.zsize;
+    // Enough for every row of a small image, or a megabyte, but one row at least.
+    const uint64_t wholeImage = uint64_t{rowBound} * h.ysize;
+    capacity_ = static_cast<size_t>(std::max<uint64_t>(rowBound, std::min<uint64_t>(kGatherBytes, wholeImage)));
+    planes_ = allocateArray<uint8_t>(4 * uint64_t{planeBytes});
+    equal_ = allocateArray<uint64_t>(4 * uint64_t{equalWords(n)});
+    gathered_ = allocateArray<uint8_t>(capacity_);
+    if (!planes_ || !equal_ || !gathered_) return Fault::NoMemory;
+    for (size_t c = 0; c < 4; ++c) {
+        split_.plane[c] = planes_.get() + c * planeBytes;
+        split_.equal[c] = equal_.get() + c * equalWords(n);
+    }
+    image_ = &image;
+    path_ = &path;
+    used_ = 0;
+    return Fault::NoFault;
+}
+
+Fault PixelRowWriter::put(const uint8_t *pixels, int y, const uint8_t *next) {
+    SgiImage &image = *image_;
+    SgiHeader &h = image.header;
+    if (y < 0 || y >= h.ysize) return Fault::OutsideImage;
+    const size_t n = h.xsize;
+    ByteRange range;
+    split_.ahead = next;
+    path_->split(pixels, n, h.zsize, split_, range);
+    h.minValue = std::min<uint32_t>(h.minValue, range.least);
+    h.maxValue = std::max<uint32_t>(h.maxValue, range.greatest);
+    if (used_ + rleBoundUnits(n) * h.zsize > capacity_) {
+        if (const Fault fault = finish()) return fault;
+    }
+    for (int z = 0; z < h.zsize; ++z) {
+        const size_t length = image_rle_compact_marked(split_.plane[z], split_.equal[z], gathered_.get() + used_, n);
+        if (image.rleEnd + length > kMaxPackedEnd) return Fault::PackedPastLimit;
+        if (used_ == 0) {
+            firstRow_ = storedRow(h, y);
+            firstChannel_ = storedChannel(h, z);
+        }
+        image_setrowsize(image, static_cast<int32_t>(length), storedRow(h, y), storedChannel(h, z));
+        used_ += length;
+    }
+    return Fault::NoFault;
+}
+
+Fault PixelRowWriter::finish() {
+    if (used_ == 0) return Fault::NoFault;
+    const Fault fault = writeAt(*image_, firstRow_, firstChannel_, gathered_.get(), used_);
+    used_ = 0;
+    return fault;
+}
+
 void image_setrowsize(SgiImage &image, int32_t length, int y, int z) {
     const SgiHeader &h = image.header;
     if (static_cast<unsigned>(y) >= h.ysize || static_cast<unsigned>(z) >= h.zsize) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image.h"
+#include "pixelsplit.h"
 
 namespace pixolt {
 
@@ -22,6 +23,36 @@ int putrow(SgiImage &image, const uint8_t *bytes, int y, int z, Fault *fault = n
 // first), as putrow writes them one by one; verbatim rows, which lie one
 // after the other in the file, go in one write.
 int putrows(SgiImage &image, const uint8_t *bytes, int y, int rows, int z, Fault *fault = nullptr);
+
+// Rows of four-byte pixels (red, green, blue, alpha: Tk's own layout) into
+// an image of 1 byte per value opened for run-length writing, every channel
+// of a row packed as putrow packs it and appended in the same order.  A row
+// is split, its equal neighbours and range found, in one pass, and packed
+// rows are gathered and written a large piece at a time: until finish(),
+// the rows last put may not be in the file yet.
+class PixelRowWriter {
+public:
+    // Takes its buffers; Fault::NoMemory when they cannot be had,
+    // Fault::NotOpen for an image it cannot write (not open for writing, not
+    // run-length, 2 bytes per value, more than four channels).
+    Fault open(SgiImage &image, const PixelSplitPath &path = bestPixelSplitPath());
+    // Row y (0 is the bottom of the picture) of every channel, from the
+    // image's xsize pixels; `next`, if not null, the pixels of the row to
+    // be put next, which are fetched from memory meanwhile.
+    Fault put(const uint8_t *pixels, int y, const uint8_t *next = nullptr);
+    // Writes the rows gathered.
+    Fault finish();
+
+private:
+    SgiImage *image_ = nullptr;
+    const PixelSplitPath *path_ = nullptr;
+    HeapArray<uint8_t> planes_;
+    HeapArray<uint64_t> equal_;
+    SplitRow split_{};
+    HeapArray<uint8_t> gathered_;
+    size_t capacity_ = 0, used_ = 0;
+    int firstRow_ = 0, firstChannel_ = 0;  // where the gathered bytes start
+};
 
 // Records a packed row of `length` bytes for row y of channel z, appended at
 // the end of the packed data; a row written before counts as wasted bytes.

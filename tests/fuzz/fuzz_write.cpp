@@ -1,12 +1,13 @@
 // Fuzz target: the photo writer.  The input picks a photo block (its size,
-// including 1 x N and N x 1, its pixel size, channel offsets and alpha),
-// the options (-compression, -matte, -grey) and the pixels; CheckWrite
-// checks the request and CommonWrite, the write ChnWrite and StringWrite
-// end in, writes it into a channel over memory.  The file must then be sound: every packed
-// row inside it, after the tables; the header's value range that of the
+// including 1 x N and N x 1, its pixel size, channel offsets and alpha, or
+// Tk's own layout), the options (-compression, -matte, -grey) and the
+// pixels; CheckWrite checks the request and CommonWrite, the write ChnWrite
+// and StringWrite end in, writes it into a channel over memory.  The file
+// must then be sound: every packed row inside it, after the tables; the header's value range that of the
 // values written; the file read back by the second decoder (oracle.cpp)
 // and by the module's own reader giving the block's pixels, alpha as the
-// options say.
+// options say; and where the write took Tk's layout whole, every vector
+// path of the pixel split packing the rows as the portable one does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "../../photo/guard.h"
 #include "../../photo/read.h"
 #include "../../photo/write.h"
+#include "../../sgifile/rowwriter.h"
 #include "fake_photo.h"
 #include "../helper/memory_channel.h"
 #include "oracle.h"
@@ -61,6 +63,11 @@ Picture pictureOf(const uint8_t *data, size_t size) {
     b.pitch = width * pixelSize + byte(4) % 3;  // rows may be padded
     for (int k = 0; k < 4; ++k) b.offset[k] = byte(5 + k) % pixelSize;
     if (shape & 4) b.offset[0] = b.offset[1] = b.offset[2] = byte(5) % pixelSize;  // grey
+    if (shape & 0x20) {  // Tk's own layout, which run-length writes take whole
+        b.pixelSize = 4;
+        b.pitch = width * 4 + byte(4) % 3;
+        for (int k = 0; k < 4; ++k) b.offset[k] = k;
+    }
     p.pixels.resize(static_cast<size_t>(b.pitch) * height);
     for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = size > 9 ? data[9 + i % (size - 9)] : uint8_t(i);
     // Long runs as well as noise: the input's own bytes repeat when it is short.
@@ -75,6 +82,49 @@ int channelsOf(const Picture &p) {
     const Tk_PhotoImageBlock &b = p.block;
     const int afterColour = std::max(b.offset[0], b.offset[2]) + 1;
     return (p.grey ? 1 : 3) + (p.matte && afterColour < b.pixelSize ? 1 : 0);
+}
+
+// Whether the write took its rows whole, Tk's layout, to the pixel row
+// writer.
+bool takenWhole(const Picture &p) {
+    const Tk_PhotoImageBlock &b = p.block;
+    return p.rle && !p.grey && b.pixelSize == 4 && b.offset[0] == 0 && b.offset[1] == 1 && b.offset[2] == 2 &&
+           b.offset[3] == 3;
+}
+
+// The packed rows and tables of the picture's rows as the pixel row writer
+// gives them on one path.
+std::vector<uint8_t> packedWith(const PixelSplitPath &path, const Picture &p, int channels) {
+    const Tk_PhotoImageBlock &b = p.block;
+    MemoryFile out;
+    ChannelGuard chan(openMemoryFile(out));
+    SgiImage image;
+    PixelRowWriter writer;
+    if (!imageopen(chan.get(), image, "w", kTypeRunLength8, 3, static_cast<uint16_t>(b.width),
+                   static_cast<uint16_t>(b.height), static_cast<uint16_t>(channels)) ||
+        writer.open(image, path))
+        unsound("the pixel row writer does not open");
+    for (int r = 0; r < b.height; ++r) {
+        const uint8_t *row = b.pixelPtr + static_cast<size_t>(r) * b.pitch;
+        if (writer.put(row, b.height - 1 - r, r + 1 < b.height ? row + b.pitch : nullptr))
+            unsound("the pixel row writer fails");
+    }
+    if (writer.finish()) unsound("the pixel row writer fails");
+    Tcl_Flush(chan.get());
+    std::vector<uint8_t> result = std::move(out.bytes);
+    const auto *starts = reinterpret_cast<const uint8_t *>(image.rowStart.get());
+    const auto *lengths = reinterpret_cast<const uint8_t *>(image.rowLength.get());
+    result.insert(result.end(), starts, starts + 4 * image.tableEntries);
+    result.insert(result.end(), lengths, lengths + 4 * image.tableEntries);
+    return result;
+}
+
+// Every path this processor has packs as the portable one does.
+void checkPaths(const Picture &p, int channels) {
+    const auto paths = pixelSplitPaths();
+    const std::vector<uint8_t> portable = packedWith(paths.front(), p, channels);
+    for (const auto &path : paths.subspan(1))
+        if (packedWith(path, p, channels) != portable) unsound(path.name);
 }
 
 // Value z of a pixel as the file must hold it: red, green, blue, alpha; or
@@ -146,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const int channels = channelsOf(p);
     checkLayout(file.bytes, p, channels);
+    if (takenWhole(p)) checkPaths(p, channels);
     const OracleImage second = decodeSgi(file.bytes, true);
     if (second.verdict != OracleImage::Verdict::Decoded || second.width != p.block.width ||
         second.height != p.block.height)

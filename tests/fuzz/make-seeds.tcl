@@ -36,7 +36,8 @@ put [file join $here seeds data packed-bytes] \x03\x00\x10[binary format c* {0x8
 put [file join $here seeds data packed-shorts] \x03\x03\x10[binary format S* {0x82 1 2 0x04 9 0}]
 
 # The write target's inputs: shape (bit 0 verbatim, 1 matte off, 2 a grey
-# block, 3 half flat, 4 -grey 1, 6 one row, 7 one column), width, height,
+# block, 3 half flat, 4 -grey 1, 5 Tk's own layout, 6 one row, 7 one
+# column), width, height,
 # pixel size, row padding, four offsets, then pixel bytes.
 set n 0
 foreach {shape w h size pad offsets} {
@@ -50,6 +51,9 @@ foreach {shape w h size pad offsets} {
     0x10 17 9 4 0 {0 1 2 3}
     0x13 17 9 4 1 {2 1 0 3}
     0x14 9 9 2 2 {0 0 0 1}
+    0x20 69 9 1 0 {0 0 0 0}
+    0x28 66 5 2 1 {1 0 1 0}
+    0x22 40 7 3 2 {0 1 2 0}
 } {
     set pixels {}
     for {set i 0} {$i < 300} {incr i} { lappend pixels [expr {($i * 37 + $i / 7) % 256}] }

@@ -1,7 +1,9 @@
 // The row writer on real channels: bytes at their places, value range, row
 // tables, and the caller's row given back unchanged.
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "../../sgifile/byteorder.h"
 #include "../../sgifile/rowwriter.h"
@@ -197,4 +199,96 @@ TEST(Putrow, PackedRowsMustEndBelowWhat32BitStartsReach) {
     EXPECT_EQ(putrow(w.image, row, 0, 0, &fault), -1);
     EXPECT_EQ(fault, Fault::PackedPastLimit);
     EXPECT_EQ(w.image.rowLength[0], kRowNotWritten);  // nothing recorded for it
+}
+
+namespace {
+
+// Pixels of a picture of x by y in Tk's layout: noise in some rows, runs in
+// others, alpha as noisy as the colours.
+Bytes picturePixels(size_t x, size_t y, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes px(4 * x * y);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const bool noisy = (i / (4 * x)) % 2 == 0;
+        px[i] = static_cast<uint8_t>(noisy || i < 4 ? rng() : (rng() % 7 == 0 ? rng() % 4 : px[i - 4]));
+    }
+    return px;
+}
+
+}  // namespace
+
+// The pixel row writer against putrow given each channel's row in turn, as
+// the photo writer gave them before it: the same bytes at the same places,
+// the same tables and range, on every path, in pictures small enough to be
+// gathered whole and big enough to be written in several pieces.
+TEST(PixelRowWriter, WritesWhatPutrowWritesChannelByChannelOnEveryPath) {
+    struct Size {
+        uint16_t x, y, z;
+    };
+    for (const Size size : {Size{1, 1, 3}, Size{70, 5, 4}, Size{300, 40, 3}, Size{4096, 200, 4}, Size{4, 3, 1}}) {
+        const Bytes px = picturePixels(size.x, size.y, size.x);
+        const size_t rowBytes = 4 * size_t{size.x};
+        OpenWriter expected(kTypeRunLength8, size.x, size.y, size.z);
+        Bytes channel(size.x);
+        for (size_t r = 0; r < size.y; ++r)
+            for (int z = 0; z < size.z; ++z) {
+                for (size_t i = 0; i < size.x; ++i) channel[i] = px[r * rowBytes + 4 * i + z];
+                ASSERT_EQ(putrow(expected.image, channel.data(), size.y - 1 - static_cast<int>(r), z), size.x);
+            }
+        const Bytes want = expected.bytes();
+        for (const auto &path : pixelSplitPaths()) {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << size.x << " x " << size.y << " x " << size.z);
+            OpenWriter w(kTypeRunLength8, size.x, size.y, size.z);
+            PixelRowWriter writer;
+            ASSERT_EQ(writer.open(w.image, path), Fault::NoFault);
+            for (size_t r = 0; r < size.y; ++r) {
+                const uint8_t *next = r + 1 < size.y ? &px[(r + 1) * rowBytes] : nullptr;
+                ASSERT_EQ(writer.put(&px[r * rowBytes], size.y - 1 - static_cast<int>(r), next), Fault::NoFault);
+            }
+            ASSERT_EQ(writer.finish(), Fault::NoFault);
+            EXPECT_EQ(w.image.rleEnd, expected.image.rleEnd);
+            EXPECT_EQ(w.image.header.minValue, expected.image.header.minValue);
+            EXPECT_EQ(w.image.header.maxValue, expected.image.header.maxValue);
+            const size_t entries = w.image.tableEntries;
+            EXPECT_TRUE(std::equal(w.image.rowStart.get(), w.image.rowStart.get() + entries, expected.image.rowStart.get()));
+            EXPECT_TRUE(std::equal(w.image.rowLength.get(), w.image.rowLength.get() + entries, expected.image.rowLength.get()));
+            EXPECT_TRUE(w.bytes() == want);
+        }
+    }
+}
+
+TEST(PixelRowWriter, RefusesWhatItCannotWriteAndReportsFailedWrites) {
+    PixelRowWriter writer;
+    OpenWriter verbatim(kTypeVerbatim8, 4, 2, 3);
+    EXPECT_EQ(writer.open(verbatim.image), Fault::NotOpen);
+    OpenWriter wide(kTypeRunLength16, 4, 2, 3);
+    EXPECT_EQ(writer.open(wide.image), Fault::NotOpen);
+    OpenWriter five(kTypeRunLength8, 4, 2, 5);
+    EXPECT_EQ(writer.open(five.image), Fault::NotOpen);
+    OpenWriter reading(kTypeRunLength8, 4, 2, 3);
+    reading.image.flags = kOpenRead;
+    EXPECT_EQ(writer.open(reading.image), Fault::NotOpen);
+
+    const Bytes px = picturePixels(4, 2, 1);
+    OpenWriter w(kTypeRunLength8, 4, 2, 3);
+    ASSERT_EQ(writer.open(w.image), Fault::NoFault);
+    EXPECT_EQ(writer.put(px.data(), 2), Fault::OutsideImage);
+    EXPECT_EQ(writer.put(px.data(), -1), Fault::OutsideImage);
+    // Packed rows past what 32-bit starts reach: nothing recorded for them.
+    w.image.rleEnd = UINT32_MAX - 3;
+    EXPECT_EQ(writer.put(px.data(), 0), Fault::PackedPastLimit);
+    EXPECT_EQ(w.image.rowLength[0], kRowNotWritten);
+
+    // A full disk shows when the gathered rows are written.
+    ChannelGuard full(memoryChannel({}));
+    SgiImage image;
+    ASSERT_EQ(imageopen(full.get(), image, "w", kTypeRunLength8, 3, 4, 2, 3), 1);
+    Tcl_SetChannelOption(nullptr, full.get(), "-buffering", "none");
+    ASSERT_EQ(writer.open(image), Fault::NoFault);
+    ASSERT_EQ(writer.put(px.data(), 1), Fault::NoFault);
+    failMemoryChannelAt(-1, 0);
+    const Fault fault = writer.finish();
+    failMemoryChannelAt(-1, -1);
+    EXPECT_EQ(fault, Fault::WriteFailed);
+    EXPECT_EQ(fault.error, ENOSPC);
 }
