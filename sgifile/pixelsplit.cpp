@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "../module/cpu.h"
 #include "blocks.h"
 
 // The vector forms are built for x86 whatever the compiler's flags, each
 // function marked for its unit, and run only where the processor has it.
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define PIXOLT_X86_PATHS 1
+#if PIXOLT_X86_VECTORS
 #include <immintrin.h>
-#else
-#define PIXOLT_X86_PATHS 0
 #endif
 
 namespace pixolt {
@@ -99,11 +97,11 @@ void splitPortable(const uint8_t *pixels, size_t n, int channels, const SplitRow
     for (int c = 0; c < channels; ++c) markPortable(out.plane[c], n, out.equal[c], range);
 }
 
-#if PIXOLT_X86_PATHS
+#if PIXOLT_X86_VECTORS
 
 // ---- SSE2: sixteen at a time ----
 
-#define PIXOLT_SSE2 __attribute__((target("sse2")))
+#define PIXOLT_SSE2 PIXOLT_TARGET("sse2")
 
 // The words from `whole` on of a row of n >= 65 values, from the bits of
 // its last 65 (bit k: v[n - 65 + k] == v[n - 64 + k]): the partial word is
@@ -193,7 +191,7 @@ PIXOLT_SSE2 void splitSse2(const uint8_t *pixels, size_t n, int channels, const 
 
 // ---- AVX2: thirty-two at a time ----
 
-#define PIXOLT_AVX2 __attribute__((target("avx2")))
+#define PIXOLT_AVX2 PIXOLT_TARGET("avx2")
 
 PIXOLT_AVX2 inline __m256i load32(const uint8_t *p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -259,7 +257,7 @@ PIXOLT_AVX2 void splitAvx2(const uint8_t *pixels, size_t n, int channels, const 
     for (int c = 0; c < channels; ++c) markAvx2(out.plane[c], n, out.equal[c], range);
 }
 
-#endif  // PIXOLT_X86_PATHS
+#endif  // PIXOLT_X86_VECTORS
 
 struct Paths {
     PixelSplitPath path[3];
@@ -270,10 +268,10 @@ struct Paths {
 Paths availablePaths() {
     Paths paths;
     paths.add({"portable", splitPortable, markPortable});
-#if PIXOLT_X86_PATHS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2")) paths.add({"sse2", splitSse2, markSse2});
-    if (__builtin_cpu_supports("avx2")) paths.add({"avx2", splitAvx2, markAvx2});
+#if PIXOLT_X86_VECTORS
+    const VectorUnits units = vectorUnits();
+    if (units.sse2) paths.add({"sse2", splitSse2, markSse2});
+    if (units.avx2) paths.add({"avx2", splitAvx2, markAvx2});
 #endif
     return paths;
 }

@@ -4,17 +4,21 @@
 //      bytes as the base package delivers them go through the reader on a
 //      channel over memory (one input in 16 takes the data reader's own
 //      way, through its temporary file)
-//   1: a string (base64, characters, or neither) handed to the same
+//   1: a string (base64, characters, or neither) handed to the same; and
+//      every form of the base64 codec (base64.h) decoding it, and encoding
+//      its bytes, as the portable form does
 //   2: a row packed and unpacked again, which must give the row back, also
 //      through the padded unpacker
 //   3: packed bytes unpacked into a row of a size the next byte gives
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "../../base/base64.h"
 #include "../../photo/guard.h"
 #include "../../photo/match.h"
 #include "../../photo/read.h"
@@ -117,6 +121,56 @@ void expandArbitrary(const uint8_t *bytes, size_t size) {
     if (got > 0 && !std::equal(padded.get(), padded.get() + got, values.get())) std::abort();
 }
 
+struct Base64Result {
+    std::vector<unsigned char> bytes;
+    bool invalid;
+    bool operator==(const Base64Result &) const = default;
+};
+
+Base64Result decodedWith(const Base64Path &path, const uint8_t *text, size_t n, size_t piece) {
+    Base64Decoder decoder{text, text + n};
+    decoder.path = &path;
+    Base64Result result{{}, false};
+    std::vector<unsigned char> buffer(piece);
+    size_t got;
+    while ((got = decoder.read(buffer.data(), piece)) > 0) result.bytes.insert(result.bytes.end(), buffer.begin(), buffer.begin() + static_cast<long>(got));
+    result.invalid = decoder.invalid;
+    return result;
+}
+
+std::vector<char> encodedWith(const Base64Path &path, const uint8_t *bytes, size_t n, size_t piece) {
+    Base64Encoder encoder;
+    encoder.path = &path;
+    std::vector<char> text;
+    for (size_t at = 0; at < n; at += piece) {
+        const size_t count = std::min(piece, n - at);
+        std::vector<char> room(Base64Encoder::maxOutput(count));
+        const size_t made = encoder.write(bytes + at, count, room.data());
+        text.insert(text.end(), room.begin(), room.begin() + static_cast<long>(made));
+    }
+    std::vector<char> room(Base64Encoder::maxOutput(0));
+    const size_t made = encoder.finish(room.data());
+    text.insert(text.end(), room.begin(), room.begin() + static_cast<long>(made));
+    return text;
+}
+
+void checkBase64Forms(const uint8_t *text, size_t n) {
+    const auto paths = base64Paths();
+    const size_t piece = 1 + n % 61;
+    const Base64Result decoded = decodedWith(paths.front(), text, n, n + 1);
+    const std::vector<char> encoded = encodedWith(paths.front(), text, n, std::max<size_t>(n, 1));
+    for (const auto &path : paths) {
+        if (decodedWith(path, text, n, piece) != decoded || decodedWith(path, text, n, 4096) != decoded) {
+            std::fprintf(stderr, "fuzz_data: base64's %s form decodes otherwise\n", path.name);
+            std::abort();
+        }
+        if (encodedWith(path, text, n, piece) != encoded) {
+            std::fprintf(stderr, "fuzz_data: base64's %s form encodes otherwise\n", path.name);
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -129,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 1:
         readDataObject(interp, Tcl_NewStringObj(reinterpret_cast<const char *>(rest), restSize),
                        (data[0] & 0xF0) == 0xF0);
+        checkBase64Forms(rest, size - 1);
         break;
     case 2: roundTrip(rest, size - 1); break;
     case 3: expandArbitrary(rest, size - 1); break;

@@ -2,6 +2,7 @@
 // white space up to the padding or a character it does not have, encoding in
 // lines of 76 whatever the pieces it is given.
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct Decoded {
 };
 
 // Decodes in pieces of `piece` bytes, as ReadBytes is called.
-Decoded decodeAll(const std::string &text, size_t piece) {
+Decoded decodeAll(const std::string &text, size_t piece, const Base64Path *path = nullptr) {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     Base64Decoder decoder{p, p + text.size()};
+    decoder.path = path;
     std::string out;
     std::vector<unsigned char> buffer(piece);
     size_t n;
@@ -33,8 +35,9 @@ Decoded decodeAll(const std::string &text, size_t piece) {
 
 std::string decode(const std::string &text, size_t piece) { return decodeAll(text, piece).bytes; }
 
-std::string encode(const std::string &bytes, size_t piece) {
+std::string encode(const std::string &bytes, size_t piece, const Base64Path *path = nullptr) {
     Base64Encoder encoder;
+    encoder.path = path;
     std::string out;
     for (size_t at = 0; at < bytes.size(); at += piece) {
         const size_t n = std::min(piece, bytes.size() - at);
@@ -96,4 +99,81 @@ TEST(Base64, EncodesInLinesOf76WhateverThePieces) {
     EXPECT_EQ(encode("A", 1), "QQ==");
     EXPECT_EQ(encode("AB", 1), "QUI=");
     EXPECT_EQ(encode("", 1), "");
+}
+
+namespace {
+
+std::string randomBytes(size_t n, std::mt19937 &rng) {
+    std::string bytes(n, '\0');
+    for (auto &b : bytes) b = static_cast<char>(rng());
+    return bytes;
+}
+
+// The text with its line breaks taken out and put back every `line`
+// characters (none for 0), `lineEnd` between lines.
+std::string rewrapped(const std::string &text, size_t line, const std::string &lineEnd) {
+    std::string symbols;
+    for (char c : text)
+        if (c != '\n') symbols.push_back(c);
+    if (line == 0) return symbols;
+    std::string out;
+    for (size_t at = 0; at < symbols.size(); at += line) {
+        if (at > 0) out += lineEnd;
+        out += symbols.substr(at, line);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The vector forms against the portable one, the text of any bytes, in any
+// pieces (so from any column), the same to the character.
+TEST(Base64, EveryFormEncodesAsThePortableOne) {
+    const auto paths = base64Paths();
+    ASSERT_STREQ(paths.front().name, "portable");
+    std::mt19937 rng(64);
+    for (const size_t n : {0u, 1u, 455u, 456u, 459u, 460u, 461u, 533u, 916u, 5000u, 100000u}) {
+        const std::string bytes = randomBytes(n, rng);
+        const std::string want = encode(bytes, std::max<size_t>(n, 1), &paths.front());
+        for (const auto &path : paths)
+            for (const size_t piece : {1u, 7u, 460u, 2048u, 65536u})
+                EXPECT_EQ(encode(bytes, piece, &path), want) << path.name << ", " << n << " bytes in pieces of " << piece;
+        EXPECT_EQ(decode(want, 4096), bytes) << n;
+    }
+}
+
+// Every form decodes what the portable one decodes, stops where it stops
+// and says the same of the text: lines of any length, CR LF, spaces
+// anywhere, padding inside, and any byte at any place of a vector's worth.
+TEST(Base64, EveryFormDecodesAsThePortableOne) {
+    const auto paths = base64Paths();
+    std::mt19937 rng(46);
+    std::vector<std::string> texts;
+    for (const size_t n : {24u, 57u, 100u, 3000u, 20000u}) {
+        const std::string text = encode(randomBytes(n, rng), n);
+        for (const size_t line : {0u, 4u, 30u, 60u, 64u, 76u, 77u, 200u}) texts.push_back(rewrapped(text, line, "\n"));
+        texts.push_back(rewrapped(text, 76, "\r\n"));
+        std::string spaced = text;
+        for (int k = 0; k < 20; ++k) spaced.insert(rng() % spaced.size(), 1, " \t\n"[rng() % 3]);
+        texts.push_back(spaced);
+        std::string padded = text;
+        padded.insert(padded.size() / 2 / 4 * 4, "QQ==");
+        texts.push_back(padded);
+    }
+    const std::string block = encode(randomBytes(60, rng), 60);  // 80 symbols, no line break
+    for (size_t at = 0; at < 36; ++at)
+        for (int c = 0; c < 256; ++c) {
+            std::string t = block;
+            t[at] = static_cast<char>(c);
+            texts.push_back(t);
+        }
+    for (const std::string &text : texts) {
+        const Decoded want = decodeAll(text, text.size() + 1, &paths.front());
+        for (const auto &path : paths)
+            for (const size_t piece : {1u, 31u, 32u, 33u, 100u, 4096u}) {
+                const Decoded got = decodeAll(text, piece, &path);
+                ASSERT_EQ(got.bytes, want.bytes) << path.name << " in pieces of " << piece << ": " << text.substr(0, 100);
+                ASSERT_EQ(got.invalid, want.invalid) << path.name << " in pieces of " << piece;
+            }
+    }
 }
