@@ -31,33 +31,7 @@ if {!$oursOnly} {
     load [file join [file dirname $makePictures] touchformat[info sharedlibextension]] Touchformat
 }
 
-# Seconds that a script takes, run at the global level, where the cases live.
-proc seconds {script} {
-    set t [clock microseconds]
-    uplevel #0 $script
-    return [expr {([clock microseconds] - $t) / 1e6}]
-}
-
-proc stats {values} {
-    set sorted [lsort -real $values]
-    return [list [lindex $sorted [expr {[llength $sorted] / 2}]] [lindex $sorted 0] [lindex $sorted end]]
-}
-
-# A and B in turns, each once first to warm up: their times and the ratio
-# of each pair.
-proc paired {a b} {
-    seconds $a
-    seconds $b
-    set as {}
-    set bs {}
-    set ratios {}
-    for {set i 0} {$i < $::runs} {incr i} {
-        lappend as [set ta [seconds $a]]
-        lappend bs [set tb [seconds $b]]
-        lappend ratios [expr {$ta / $tb}]
-    }
-    return [list [stats $as] [stats $bs] [stats $ratios]]
-}
+source [file join [file dirname [info script]] pairs.tcl]
 
 proc alone {a} {
     seconds $a
@@ -68,15 +42,9 @@ proc alone {a} {
 
 proc fmt {s} { lassign $s m lo hi; return [format {%6.3f (%5.3f-%5.3f)} $m $lo $hi] }
 
+set columns "%-44s %-12s %-22s %-22s %-20s %s"
 if {!$oursOnly} {
-    puts [format "%-44s %-12s %-22s %-22s %-20s %s" case picture {ours s (min-max)} {reference s} {ratio (min-max)} goal]
-}
-proc row {case picture result goal} {
-    lassign $result ours reference ratio
-    set verdict [expr {$goal eq "" ? "" : ([lindex $ratio 0] <= $goal ? "met" : "MISSED")}]
-    puts [format "%-44s %-12s %-22s %-22s %-20s %s" $case $picture [fmt $ours] [fmt $reference] \
-        [format "%5.2f (%4.2f-%4.2f)" {*}$ratio] [expr {$goal eq "" ? "" : "<= $goal $verdict"}]]
-    flush stdout
+    puts [format $columns case picture {ours s (min-max)} {reference s} {ratio (min-max)} goal]
 }
 
 set oursTimes {}
@@ -84,13 +52,6 @@ proc ours {case picture script} {
     if {!$::oursOnly} return
     lappend ::oursTimes [list $case $picture [lindex [alone $script] 0]]
     uplevel 1 [list set skip 1]
-}
-
-proc readBytes {path} {
-    set f [open $path rb]
-    set bytes [read $f]
-    close $f
-    return $bytes
 }
 
 # Pillow reading a file, in its own process, the same number of times.

@@ -23,59 +23,19 @@ load [file join [file dirname $makePictures] touchformat[info sharedlibextension
 if {$runs eq ""} { set runs 7 }
 file mkdir $dir
 
-proc seconds {script count} {
-    set t [clock microseconds]
-    for {set i 0} {$i < $count} {incr i} { uplevel #0 $script }
-    return [expr {([clock microseconds] - $t) / 1e6 / $count}]
-}
+source [file join [file dirname [info script]] pairs.tcl]
 
-# Operations a sample takes: as many as fill about 50 ms, at least one.
-proc countFor {script} {
-    set once [seconds $script 1]
-    return [expr {max(1, int(0.05 / max($once, 1e-6)))}]
-}
-
-proc stats {values} {
-    set sorted [lsort -real $values]
-    return [list [lindex $sorted [expr {[llength $sorted] / 2}]] [lindex $sorted 0] [lindex $sorted end]]
-}
-
-proc paired {a b} {
-    set na [countFor $a]
-    set nb [countFor $b]
-    seconds $a $na
-    seconds $b $nb
-    set as {}
-    set bs {}
-    set ratios {}
-    for {set i 0} {$i < $::runs} {incr i} {
-        lappend as [set ta [seconds $a $na]]
-        lappend bs [set tb [seconds $b $nb]]
-        lappend ratios [expr {$ta / $tb}]
-    }
-    return [list [stats $as] [stats $bs] [stats $ratios]]
-}
+# A case and its reference in turns, a sample as many operations as fill
+# about 50 ms: small pictures are timed over many.
+proc filled {a b} { paired $a $b 1 }
 
 proc fmt {s} {
     lassign $s m lo hi
     return [format {%8.3f (%7.3f-%7.3f)} [expr {$m * 1e3}] [expr {$lo * 1e3}] [expr {$hi * 1e3}]]
 }
 
-puts [format "%-46s %-6s %-28s %-28s %-18s %s" case size {ours ms (min-max)} {reference ms} {ratio (min-max)} goal]
-proc row {case size result goal} {
-    lassign $result ours reference ratio
-    set verdict [expr {$goal eq "" ? "" : ([lindex $ratio 0] <= $goal ? "met" : "MISSED")}]
-    puts [format "%-46s %-6s %-28s %-28s %-18s %s" $case $size [fmt $ours] [fmt $reference] \
-        [format "%5.2f (%4.2f-%4.2f)" {*}$ratio] [expr {$goal eq "" ? "" : "<= $goal $verdict"}]]
-    flush stdout
-}
-
-proc readBytes {path} {
-    set f [open $path rb]
-    set bytes [read $f]
-    close $f
-    return $bytes
-}
+set columns "%-46s %-6s %-28s %-28s %-18s %s"
+puts [format $columns case size {ours ms (min-max)} {reference ms} {ratio (min-max)} goal]
 
 # Bytes this process has read from files so far (Linux), else "".
 proc readSoFar {} {
@@ -114,16 +74,16 @@ foreach size {64 256 1024 4096} {
         set against "Tk PPM read"
     }
     row "read SGI run-length / $against" $size \
-        [paired "image delete \[image create photo -file $base-rle.sgi\]" $ppm] $rleGoal
+        [filled "image delete \[image create photo -file $base-rle.sgi\]" $ppm] $rleGoal
     row "read SGI verbatim / $against" $size \
-        [paired "image delete \[image create photo -file $base-verbatim.sgi\]" $ppm] $verbatimGoal
+        [filled "image delete \[image create photo -file $base-verbatim.sgi\]" $ppm] $verbatimGoal
     lappend bytesRead $size [bytesReadPerByte $base-rle.sgi] [bytesReadPerByte $base-verbatim.sgi]
     # The write against its floor, the plain write 1 MB buffered.
     set ::fileBytes [readBytes $base-rle.sgi]
     set floor "\$photo write \$dir/touched -format touch
         set f \[open \$dir/plain.bin wb\]; fconfigure \$f -buffersize 1048576; puts -nonewline \$f \$::fileBytes; close \$f"
     row "write SGI run-length / floor of a write" $size \
-        [paired "$photo write $dir/out.sgi -format {sgi -matte 0}" $floor] [expr {$size == 4096 ? 1.15 : ""}]
+        [filled "$photo write $dir/out.sgi -format {sgi -matte 0}" $floor] [expr {$size == 4096 ? 1.15 : ""}]
     image delete $photo
 }
 puts ""
@@ -142,8 +102,8 @@ set ::text [$photo data -format {sgi -compression none}]
 set ::raw [readBytes $base-verbatim.sgi]
 puts ""
 row "data -format sgi (base64) / write to a file" 1024 \
-    [paired {$photo data -format {sgi -compression none}} "$photo write $dir/out.sgi -format {sgi -compression none}"] ""
+    [filled {$photo data -format {sgi -compression none}} "$photo write $dir/out.sgi -format {sgi -compression none}"] ""
 row "-data of base64 text / -data of raw bytes" 1024 \
-    [paired {image delete [image create photo -data $::text]} {image delete [image create photo -data $::raw]}] ""
+    [filled {image delete [image create photo -data $::text]} {image delete [image create photo -data $::raw]}] ""
 image delete $photo
 exit
