@@ -155,3 +155,18 @@ proc captureStdout {script} {
     }
     return $captured::text
 }
+
+# Another user's runs, for what the superuser may always do: as nobody, by
+# setpriv, where this runs as root.
+proc asUser {} {
+    if {[exec id -u] != 0} { return {} }
+    return [list setpriv --reuid=65534 --regid=65534 --clear-groups]
+}
+
+# Whether that user may run the command: not where the Tcl shell, the
+# tools or the build lie in a folder only root may enter (a Tcl built in
+# root's home, a tarball unpacked into a private temporary folder).
+proc otherUserRuns {args} {
+    if {[exec id -u] != 0} { return 1 }
+    expr {[auto_execok setpriv] ne "" && ![catch {exec {*}[asUser] {*}$args </dev/null 2>/dev/null}]}
+}
