@@ -156,18 +156,19 @@ constexpr size_t kBandBytes = 256 * 1024;
 // row breaks it (that row is left as the photo had it), and at the end.
 class RowPutter {
 public:
-    RowPutter(Tcl_Interp *interp, Tk_PhotoHandle photo, int destX, int width, size_t rowPixels, int rows, bool opaque)
-        : interp_(interp), photo_(photo), destX_(destX), width_(width),
+    // Rows of rowPixels pixels, of which the block puts width from srcX on.
+    RowPutter(Tcl_Interp *interp, Tk_PhotoHandle photo, int destX, int srcX, int width, size_t rowPixels, int rows,
+              bool opaque)
+        : interp_(interp), photo_(photo), destX_(destX), srcX_(srcX), width_(width),
           rowBytes_(static_cast<size_t>(kPixelBytes) * rowPixels),
           band_(opaque ? static_cast<int>(std::clamp<size_t>(kBandBytes / rowBytes_, 1, static_cast<size_t>(rows))) : 1),
           opaque_(opaque), bytes_(requireArray<uint8_t>(rowBytes_ * static_cast<size_t>(band_))) {}
     // Where the next row's pixels go, rowPixels of them.
     uint8_t *nextRow() const { return bytes_.get() + rowBytes_ * static_cast<size_t>(held_); }
     // Takes the row just laid out, for photo row y; TCL_ERROR from Tk.
-    int take(int y, int srcX) {
+    int take(int y) {
         if (held_ == 0) firstY_ = y;
         ++held_;
-        srcX_ = srcX;
         return held_ == band_ ? flush() : TCL_OK;
     }
     // A row that was not read: the band so far goes, the row is left alone.
@@ -193,12 +194,12 @@ public:
 private:
     Tcl_Interp *interp_;
     Tk_PhotoHandle photo_;
-    int destX_, width_;
+    int destX_, srcX_, width_;
     size_t rowBytes_;
     int band_;
     bool opaque_;
     HeapArray<uint8_t> bytes_;
-    int held_ = 0, firstY_ = 0, srcX_ = 0;
+    int held_ = 0, firstY_ = 0;
 };
 
 // Reads the rows of the region from the top down, every channel of a row
@@ -213,7 +214,7 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
     const bool opaque = !matte || channels == 1 || channels == 3;
     const Planes planes = planesFor(h.xsize);
     const int pixels = srcX + region.width;  // the columns the block reaches
-    RowPutter putter(interp, photo, destX, region.width, static_cast<size_t>(pixels), region.height, opaque);
+    RowPutter putter(interp, photo, destX, srcX, region.width, static_cast<size_t>(pixels), region.height, opaque);
 
     for (int i = srcY; i < srcY + region.height; ++i) {
         const int fileRow = h.ysize - 1 - i;
@@ -229,7 +230,7 @@ int readRows(Tcl_Interp *interp, SgiFile &file, Tk_PhotoHandle photo, int destX,
             continue;
         }
         planes.interleaveInto(putter.nextRow(), channels, matte, pixels);
-        if (putter.take(destY + i - srcY, srcX) != TCL_OK) return TCL_ERROR;
+        if (putter.take(destY + i - srcY) != TCL_OK) return TCL_ERROR;
     }
     return putter.flush();
 }

@@ -92,6 +92,22 @@ void markPortable(const uint8_t *v, size_t n, uint64_t *equal, ByteRange &range)
     markTail(v, n, whole, equal, range);
 }
 
+// The least and the greatest of n >= 1 bytes, a block at a time
+// (blocks.h): each block's range in a loop of fixed length, which the
+// compiler does many bytes at a time.
+void rangePortable(const uint8_t *v, size_t n, ByteRange &range) {
+    inBlocks(n, [&](size_t at, size_t count) {
+        const uint8_t *block = v + at;
+        uint8_t blockLo = 255, blockHi = 0;
+        for (size_t j = 0; j < count; ++j) {
+            blockLo = block[j] < blockLo ? block[j] : blockLo;
+            blockHi = block[j] > blockHi ? block[j] : blockHi;
+        }
+        range.least = std::min(range.least, blockLo);
+        range.greatest = std::max(range.greatest, blockHi);
+    });
+}
+
 void splitPortable(const uint8_t *pixels, size_t n, int channels, const SplitRow &out, ByteRange &range) {
     deinterleaveFrom(pixels, 0, n, out);
     for (int c = 0; c < channels; ++c) markPortable(out.plane[c], n, out.equal[c], range);
@@ -179,6 +195,16 @@ PIXOLT_SSE2 void markSse2(const uint8_t *v, size_t n, uint64_t *equal, ByteRange
     finishWords(n, whole, equalSixtyFour16(v + n - 65), equal);
 }
 
+// The range in registers, 64 bytes at a time, folded once at the end; the
+// last 64 taken whole (bytes taken twice change no least or greatest).
+PIXOLT_SSE2 void rangeSse2(const uint8_t *v, size_t n, ByteRange &range) {
+    if (n < 64) return rangePortable(v, n, range);
+    __m128i lo = _mm_set1_epi8(static_cast<char>(range.least)), hi = _mm_set1_epi8(static_cast<char>(range.greatest));
+    for (size_t at = 0; at + 64 <= n; at += 64) rangeSixtyFour16(v + at, lo, hi);
+    rangeSixtyFour16(v + n - 64, lo, hi);
+    range = {across16<min16>(lo), across16<max16>(hi)};
+}
+
 PIXOLT_SSE2 void splitSse2(const uint8_t *pixels, size_t n, int channels, const SplitRow &out, ByteRange &range) {
     size_t x = 0;
     for (; x + 16 <= n; x += 16) {
@@ -231,6 +257,13 @@ PIXOLT_AVX2 inline void rangeSixtyFour32(const uint8_t *word, __m256i &lo, __m25
     hi = _mm256_max_epu8(hi, _mm256_max_epu8(a, b));
 }
 
+// The least and greatest of the bytes the registers hold.
+PIXOLT_AVX2 ByteRange foldRange32(__m256i lo, __m256i hi) {
+    const __m128i lo16 = _mm_min_epu8(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    const __m128i hi16 = _mm_max_epu8(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
+    return {across16<min16>(lo16), across16<max16>(hi16)};
+}
+
 PIXOLT_AVX2 void markAvx2(const uint8_t *v, size_t n, uint64_t *equal, ByteRange &range) {
     const size_t whole = wholeWords(n);
     if (n < 65) return markTail(v, n, 0, equal, range);
@@ -241,10 +274,17 @@ PIXOLT_AVX2 void markAvx2(const uint8_t *v, size_t n, uint64_t *equal, ByteRange
         rangeSixtyFour32(v + 64 * w, lo, hi);
     }
     rangeSixtyFour32(v + n - 64, lo, hi);
-    const __m128i lo16 = _mm_min_epu8(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
-    const __m128i hi16 = _mm_max_epu8(_mm256_castsi256_si128(hi), _mm256_extracti128_si256(hi, 1));
-    range = {across16<min16>(lo16), across16<max16>(hi16)};
+    range = foldRange32(lo, hi);
     finishWords(n, whole, equalSixtyFour32(v + n - 65), equal);
+}
+
+PIXOLT_AVX2 void rangeAvx2(const uint8_t *v, size_t n, ByteRange &range) {
+    if (n < 64) return rangePortable(v, n, range);
+    __m256i lo = _mm256_set1_epi8(static_cast<char>(range.least));
+    __m256i hi = _mm256_set1_epi8(static_cast<char>(range.greatest));
+    for (size_t at = 0; at + 64 <= n; at += 64) rangeSixtyFour32(v + at, lo, hi);
+    rangeSixtyFour32(v + n - 64, lo, hi);
+    range = foldRange32(lo, hi);
 }
 
 PIXOLT_AVX2 void splitAvx2(const uint8_t *pixels, size_t n, int channels, const SplitRow &out, ByteRange &range) {
@@ -267,11 +307,11 @@ struct Paths {
 
 Paths availablePaths() {
     Paths paths;
-    paths.add({"portable", splitPortable, markPortable});
+    paths.add({"portable", splitPortable, markPortable, rangePortable});
 #if PIXOLT_X86_VECTORS
     const VectorUnits units = vectorUnits();
-    if (units.sse2) paths.add({"sse2", splitSse2, markSse2});
-    if (units.avx2) paths.add({"avx2", splitAvx2, markAvx2});
+    if (units.sse2) paths.add({"sse2", splitSse2, markSse2, rangeSse2});
+    if (units.avx2) paths.add({"avx2", splitAvx2, markAvx2, rangeAvx2});
 #endif
     return paths;
 }

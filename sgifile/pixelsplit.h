@@ -1,7 +1,8 @@
 // A row of four-byte pixels (red, green, blue, alpha: Tk's own layout)
 // made ready for run-length packing in one pass: each channel's bytes in a
 // plane of its own, the bits that say which neighbours are equal, and the
-// range of the values.  Pure byte work, no I/O, no allocation.
+// range of the values; and the range of a verbatim row alone.  Pure byte
+// work, no I/O, no allocation.
 //
 // The work is done by the widest vector unit the processor has, chosen
 // once: AVX2, SSE2 or a portable form, every one giving the same bytes and
@@ -44,6 +45,8 @@ struct PixelSplitPath {
     // The equal bits and the range of one plane of n values, as a split
     // gives them for each channel.
     void (*mark)(const uint8_t *values, size_t n, uint64_t *equal, ByteRange &range);
+    // The range alone of n >= 1 values (verbatim rows).
+    void (*range)(const uint8_t *values, size_t n, ByteRange &range);
 };
 
 // The paths this processor can run, the portable one first.

@@ -2,13 +2,8 @@
 
 #include <algorithm>
 
-#include "blocks.h"
 #include "byteorder.h"
 #include "rle.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pixolt {
 
@@ -36,74 +31,17 @@ Fault writeAt(SgiImage &image, int y, int z, const void *bytes, size_t n) {
     return writeTracked(image, bytes, n) ? Fault() : Fault::ofCall(Fault::WriteFailed);
 }
 
-#if defined(__SSE2__)
-// The least of a register's sixteen bytes (Pick: _mm_min_epu8) or the
-// greatest (_mm_max_epu8), halving the register each time.
-template <__m128i (*Pick)(__m128i, __m128i)> uint8_t across(__m128i v) {
-    v = Pick(v, _mm_srli_si128(v, 8));
-    v = Pick(v, _mm_srli_si128(v, 4));
-    v = Pick(v, _mm_srli_si128(v, 2));
-    v = Pick(v, _mm_srli_si128(v, 1));
-    return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
+// The header's range widened to take in the bytes' range.
+void keepRange(SgiHeader &h, ByteRange range) {
+    h.minValue = std::min<uint32_t>(h.minValue, range.least);
+    h.maxValue = std::max<uint32_t>(h.maxValue, range.greatest);
 }
-
-// The least and the greatest of n >= 1 bytes, 32 at a time in registers
-// that are folded once, at the end, where the portable form below folds
-// each block of 64 bytes, which costs a run-length write more.  Each
-// register is a variable of its own: an array of them stays in memory at
-// -O2.
-void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
-    const auto load = [bytes](size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
-    };
-    __m128i lo0 = _mm_set1_epi8(static_cast<char>(bytes[0])), lo1 = lo0, hi0 = lo0, hi1 = lo0;
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m128i a = load(i), b = load(i + 16);
-        lo0 = _mm_min_epu8(lo0, a);
-        hi0 = _mm_max_epu8(hi0, a);
-        lo1 = _mm_min_epu8(lo1, b);
-        hi1 = _mm_max_epu8(hi1, b);
-    }
-    if (i + 16 <= n) {
-        const __m128i a = load(i);
-        lo0 = _mm_min_epu8(lo0, a);
-        hi0 = _mm_max_epu8(hi0, a);
-        i += 16;
-    }
-    least = across<_mm_min_epu8>(_mm_min_epu8(lo0, lo1));
-    greatest = across<_mm_max_epu8>(_mm_max_epu8(hi0, hi1));
-    for (; i < n; ++i) {
-        least = std::min(least, bytes[i]);
-        greatest = std::max(greatest, bytes[i]);
-    }
-}
-#else
-// The least and the greatest of n >= 1 bytes, a block at a time
-// (blocks.h): each block's range in a loop of fixed length, which the
-// compiler does many bytes at a time.
-void byteRange(const uint8_t *bytes, size_t n, uint8_t &least, uint8_t &greatest) {
-    least = bytes[0];
-    greatest = bytes[0];
-    inBlocks(n, [&](size_t at, size_t count) {
-        const uint8_t *block = bytes + at;
-        uint8_t blockLo = 255, blockHi = 0;
-        for (size_t j = 0; j < count; ++j) {
-            blockLo = block[j] < blockLo ? block[j] : blockLo;
-            blockHi = block[j] > blockHi ? block[j] : blockHi;
-        }
-        least = std::min(least, blockLo);
-        greatest = std::max(greatest, blockHi);
-    });
-}
-#endif
 
 void trackRange(SgiImage &image, const uint8_t *bytes, size_t n, uint16_t) {
     if (n == 0) return;
-    uint8_t least, greatest;
-    byteRange(bytes, n, least, greatest);
-    image.header.minValue = std::min<uint32_t>(image.header.minValue, least);
-    image.header.maxValue = std::max<uint32_t>(image.header.maxValue, greatest);
+    ByteRange range;
+    bestPixelSplitPath().range(bytes, n, range);
+    keepRange(image.header, range);
 }
 
 Fault writeVerbatimBytes(SgiImage &image, const uint16_t *values, int y, int z) {
@@ -199,17 +137,16 @@ Fault PixelRowWriter::open(SgiImage &image, const PixelSplitPath &path) {
         h.zsize > kMaxPictureChannels)
         return Fault::NotOpen;
     const size_t n = h.xsize;
-    const size_t planeBytes = n;
     const size_t rowBound = rleBoundUnits(n) * h.zsize;
     // Enough for every row of a small image, or a megabyte, but one row at least.
     const uint64_t wholeImage = uint64_t{rowBound} * h.ysize;
     capacity_ = static_cast<size_t>(std::max<uint64_t>(rowBound, std::min<uint64_t>(kGatherBytes, wholeImage)));
-    planes_ = allocateArray<uint8_t>(4 * uint64_t{planeBytes});
+    planes_ = allocateArray<uint8_t>(4 * uint64_t{n});
     equal_ = allocateArray<uint64_t>(4 * uint64_t{equalWords(n)});
     gathered_ = allocateArray<uint8_t>(capacity_);
     if (!planes_ || !equal_ || !gathered_) return Fault::NoMemory;
     for (size_t c = 0; c < 4; ++c) {
-        split_.plane[c] = planes_.get() + c * planeBytes;
+        split_.plane[c] = planes_.get() + c * n;
         split_.equal[c] = equal_.get() + c * equalWords(n);
     }
     image_ = &image;
@@ -226,8 +163,7 @@ Fault PixelRowWriter::put(const uint8_t *pixels, int y, const uint8_t *next) {
     ByteRange range;
     split_.ahead = next;
     path_->split(pixels, n, h.zsize, split_, range);
-    h.minValue = std::min<uint32_t>(h.minValue, range.least);
-    h.maxValue = std::max<uint32_t>(h.maxValue, range.greatest);
+    keepRange(h, range);
     if (used_ + rleBoundUnits(n) * h.zsize > capacity_) {
         if (const Fault fault = finish()) return fault;
     }

@@ -126,3 +126,31 @@ TEST(PixelSplit, MarkedRowsPackAsTheGenericPackerPacksThem) {
         }
     }
 }
+
+// A verbatim row's range on every path: the least and the greatest byte
+// count wherever they lie, in a whole vector or in what is left after it.
+TEST(PixelSplit, EveryPathGivesARowsLeastAndGreatestWhereverTheyLie) {
+    for (const auto &path : pixelSplitPaths()) {
+        SCOPED_TRACE(path.name);
+        for (const size_t n : {1u, 2u, 63u, 64u, 65u, 127u, 130u, 4096u}) {
+            for (const size_t least : {0u, 1u, 15u, 33u, 63u, 64u, 100u, 4095u}) {
+                for (const size_t greatest : {0u, 17u, 62u, 65u, 129u, 4000u}) {
+                    if (least >= n || greatest >= n || least == greatest) continue;
+                    U8 row(n, 100);
+                    row[least] = 3;
+                    row[greatest] = 250;
+                    ByteRange range;
+                    path.range(row.data(), n, range);
+                    ASSERT_EQ(range.least, 3) << n << " bytes, least at " << least;
+                    ASSERT_EQ(range.greatest, 250) << n << " bytes, greatest at " << greatest;
+                }
+            }
+        }
+        // What it is given is widened, never narrowed.
+        const U8 row(70, 100);
+        ByteRange range{7, 200};
+        path.range(row.data(), row.size(), range);
+        EXPECT_EQ(range.least, 7);
+        EXPECT_EQ(range.greatest, 200);
+    }
+}
